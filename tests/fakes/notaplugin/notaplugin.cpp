@@ -1,0 +1,1 @@
+extern "C" int notaplugin_answer() { return 42; }
