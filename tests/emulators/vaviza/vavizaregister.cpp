@@ -107,6 +107,18 @@ int64_t Receipt::itemsTotal() const
     return t;
 }
 
+uint64_t RegisterState::money(uint8_t r) const
+{
+    const auto it = moneyRegisters.find(r);
+    return it == moneyRegisters.end() ? 0 : it->second;
+}
+
+uint16_t RegisterState::operations(uint8_t r) const
+{
+    const auto it = operationRegisters.find(r);
+    return it == operationRegisters.end() ? 0 : it->second;
+}
+
 uint8_t RegisterState::modeByte() const
 {
     if (receipt.open)
@@ -227,12 +239,12 @@ Answer Register::execute(uint16_t code, uint32_t password, const Bytes &d)
         return withOperator();
     case 0x1A: {
         Bytes v;
-        putLE(v, d[0] == reg::MoneyCash ? uint64_t(s_.cash) : s_.moneyRegisters[d[0]], 6);
+        putLE(v, d[0] == reg::MoneyCash ? uint64_t(s_.cash) : s_.money(d[0]), 6);
         return withOperator(v);
     }
     case 0x1B: {
         Bytes v;
-        putLE(v, s_.operationRegisters[d[0]], 2);
+        putLE(v, s_.operations(d[0]), 2);
         return withOperator(v);
     }
     case 0x1E:
@@ -442,7 +454,7 @@ Answer Register::cashInOut(bool in, const Bytes &d)
     printed(PrintedLine::Document, 0x03, 0, std::string(in ? "CASH IN " : "CASH OUT ") + money(sum));
     Bytes v;
     putLE(v, s_.documentNumber, 2);
-    putLE(v, uint64_t(s_.operationRegisters[reg::OperCashIn]) + s_.operationRegisters[reg::OperCashOut], 2);
+    putLE(v, uint64_t(s_.operations(reg::OperCashIn)) + s_.operations(reg::OperCashOut), 2);
     return withOperator(v);
 }
 

@@ -157,6 +157,9 @@ struct RegisterState {
     unsigned beeps = 0, cuts = 0, drawerOpenings = 0, fedLines = 0;
     unsigned clicheRuns = 0, advertisementRuns = 0, repeatedDocuments = 0;
 
+    // Register values; numbers never written read 0 (241 is `cash`).
+    uint64_t money(uint8_t r) const;
+    uint16_t operations(uint8_t r) const;
     uint8_t modeByte() const;
     uint8_t modeNumber() const { return modeByte() & 0x0F; }
 };
