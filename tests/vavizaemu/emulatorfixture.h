@@ -34,8 +34,7 @@ protected:
     void startOpenSession(Transport t = Transport::Tcp)
     {
         vavizaemu::RegisterState s;
-        s.sessionOpen = true;
-        s.sessionNumber = 1;
+        s.startSession();
         start(t, s);
     }
     VavizaClient::Exchange cmd(uint16_t code, const VavizaClient::Bytes &data = {})

@@ -172,7 +172,7 @@ TEST_F(RegisterTest, CommandsOutOfPlaceGetTheRegistersCode)
         uint8_t expected;
     };
     const auto closed = [](RegisterState &s) { s.sessionOpen = false; };
-    const auto receipt = [](RegisterState &s) { s.receipt.open = true; };
+    const auto receipt = [](RegisterState &s) { s.startReceipt(); };
     const auto over24h = [](RegisterState &s) { s.sessionOver24h = true; };
     const auto waiting = [](RegisterState &s) { s.submode = 3; };
     const auto paperOut = [](RegisterState &s) { s.submode = 2; };
@@ -290,8 +290,7 @@ TEST_F(RegisterTest, XReportKeepsTheSessionZReportClosesIt)
 TEST_F(RegisterTest, FullStatusShowsTheState)
 {
     emu->update([](RegisterState &s) {
-        s.receipt.open = true;
-        s.receipt.type = Buy;
+        s.startReceipt(Buy);
         s.submode = 3;
         s.documentNumber = 0x1234;
         s.lastClosedSession = 0x0102;
@@ -352,7 +351,7 @@ TEST_F(RegisterTest, AnswerSizesOfTheValueCommands)
 TEST_F(RegisterTest, SetUpRepairOfAnOpenReceiptAndInterruptedPrint)
 {
     emu->update([](RegisterState &s) {
-        s.receipt.open = true;
+        s.startReceipt();
         s.submode = 3;
     });
     EXPECT_EQ(cmd(0x11).answer[17], 0x08);

@@ -80,16 +80,12 @@ int main(int argc, char **argv)
                 return fail("bad administrator access code");
             initial.adminPassword = uint32_t(n);
         } else if (a == "--session-open") {
-            initial.sessionOpen = true;
-            initial.sessionNumber = uint16_t(initial.lastClosedSession + 1);
+            initial.startSession();
         } else if (a.rfind("--receipt-open", 0) == 0) {
             n = 0;
             if (a.size() > 14 && (a[14] != '=' || !number(a.c_str() + 15, ReturnBuy, &n)))
                 return fail("bad receipt type");
-            initial.sessionOpen = true;
-            initial.sessionNumber = uint16_t(initial.lastClosedSession + 1);
-            initial.receipt.open = true;
-            initial.receipt.type = uint8_t(n);
+            initial.startReceipt(uint8_t(n));
         } else if (a == "--submode") {
             if (!number(value(a.c_str()), 5, &n))
                 return fail("bad submode");

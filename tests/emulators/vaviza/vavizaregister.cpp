@@ -107,6 +107,21 @@ int64_t Receipt::itemsTotal() const
     return t;
 }
 
+void RegisterState::startSession()
+{
+    if (!sessionOpen)
+        sessionNumber = uint16_t(lastClosedSession + 1);
+    sessionOpen = true;
+}
+
+void RegisterState::startReceipt(uint8_t type)
+{
+    startSession();
+    receipt = Receipt{};
+    receipt.open = true;
+    receipt.type = type;
+}
+
 uint64_t RegisterState::money(uint8_t r) const
 {
     const auto it = moneyRegisters.find(r);
@@ -402,9 +417,8 @@ Answer Register::openSession(bool fiscalAnswer)
         return Answer{err::SessionAlreadyOpen, {}};
     if (const uint8_t e = printAllowed())
         return Answer{e, {}};
-    s_.sessionOpen = true;
+    s_.startSession();
     s_.sessionOver24h = false;
-    s_.sessionNumber = uint16_t(s_.lastClosedSession + 1);
     const uint32_t fd = nextFiscalDocument(FiscalDocument::SessionOpening);
     closeDocument();
     printed(PrintedLine::Document, 0x02, 0, "SESSION " + std::to_string(s_.sessionNumber) + " OPENED");
@@ -464,9 +478,7 @@ Answer Register::openReceipt(const Bytes &d)
         return Answer{err::BadParameters, {}};
     if (const uint8_t e = documentAllowed())
         return Answer{e, {}};
-    s_.receipt = Receipt{};
-    s_.receipt.open = true;
-    s_.receipt.type = d[0];
+    s_.startReceipt(d[0]);
     return withOperator();
 }
 
@@ -486,9 +498,7 @@ Answer Register::operation(const Bytes &d)
         // An item outside a receipt opens one of its kind.
         if (const uint8_t e = documentAllowed())
             return Answer{e, {}};
-        s_.receipt = Receipt{};
-        s_.receipt.open = true;
-        s_.receipt.type = uint8_t(type);
+        s_.startReceipt(uint8_t(type));
     } else if (s_.receipt.type != type) {
         return Answer{err::BadOperation, {}};
     }
