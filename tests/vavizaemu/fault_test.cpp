@@ -56,6 +56,22 @@ TEST_F(FaultTest, SilenceOfOneCommandLeavesTheRestAnswered)
     EXPECT_FALSE(emu->state().sessionOpen);
 }
 
+TEST_F(FaultTest, SkippedOccurrencesPassFirst)
+{
+    // A register that dies in the middle of an operation: two commands, then nothing.
+    emu->addFault(fault("silence:skip=4,times=always"));
+    EXPECT_EQ(cmd(0x13).error(), 0);  // ENQ and frame: two occurrences
+    EXPECT_EQ(cmd(0x13).error(), 0);
+    EXPECT_EQ(host.enq(), -1);
+    EXPECT_EQ(emu->state().beeps, 2u);
+
+    emu->clearFaults();
+    emu->addFault(fault("error:cmd=13,code=0x50,skip=1"));
+    EXPECT_EQ(cmd(0x13).error(), 0);
+    EXPECT_EQ(cmd(0x13).error(), 0x50);
+    EXPECT_EQ(cmd(0x13).error(), 0);
+}
+
 TEST_F(FaultTest, NakedFrameIsNotCarriedOutAndTheRepeatIs)
 {
     emu->addFault(fault("nak:cmd=e0"));
@@ -191,8 +207,9 @@ TEST(FaultSpec, ParsesEveryKeyAndRefusesBadText)
     EXPECT_EQ(f.command, 0xFF46);
     EXPECT_EQ(f.code, 0x72);
     EXPECT_EQ(f.times, kAlways);
-    ASSERT_TRUE(parseFault("short:cut=2,times=3", &f, &why));
+    ASSERT_TRUE(parseFault("short:cut=2,times=3,skip=4", &f, &why));
     EXPECT_EQ(f.cut, 2);
+    EXPECT_EQ(f.skip, 4);
     EXPECT_EQ(f.times, 3);
     ASSERT_TRUE(parseFault("delay-answer:ms=1500", &f, &why));
     EXPECT_EQ(f.ms, 1500);
@@ -201,7 +218,7 @@ TEST(FaultSpec, ParsesEveryKeyAndRefusesBadText)
     EXPECT_EQ(f.times, 1);
 
     for (const char *bad : {"", "fire", "nak:cmd=zz", "nak:times=0", "error:code=256", "stray:bytes=abc",
-                            "stray:bytes=", "nak:color=red", "delay-ack:ms=-5"}) {
+                            "stray:bytes=", "nak:color=red", "delay-ack:ms=-5", "nak:skip=x"}) {
         SCOPED_TRACE(bad);
         why.clear();
         EXPECT_FALSE(parseFault(bad, &f, &why));

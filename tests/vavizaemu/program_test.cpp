@@ -4,8 +4,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
+
 #include "temproot.h"
 #include "vavizaclient.h"
+#include "vavizaemulator.h"
 
 namespace {
 
@@ -60,6 +63,35 @@ TEST(EmulatorProgram, PtyWithFaultAndRecord)
     EXPECT_TRUE(text.contains(" RX 02 05 e0 1e 00 00 00 fb\n"));
     EXPECT_TRUE(text.contains(" CMD e0 pswd=30 data= -> err=00 answer=1e\n"));
     EXPECT_TRUE(text.contains(" PRINT register SESSION 1 OPENED\n"));
+}
+
+TEST(EmulatorProgram, SignalsSwitchTheRegisterOffAndOn)
+{
+    QTemporaryDir dir;
+    const QString record = dir.filePath("record.txt");
+    const auto recorded = [&](const char *text) {
+        return vavizaemu::Emulator::waitUntil(
+            [&] {
+                QFile f(record);
+                return f.open(QIODevice::ReadOnly) && f.readAll().contains(text);
+            },
+            kStartMs);
+    };
+    QProcess p;
+    QString path;
+    ASSERT_TRUE(startProgram(p, {"--pty", "--record", record}, &path));
+    VavizaClient host;
+    ASSERT_TRUE(host.openPty(path.toStdString()));
+
+    ::kill(pid_t(p.processId()), SIGUSR1);
+    ASSERT_TRUE(recorded(" POWER off\n"));
+    host.write({0x05});
+    EXPECT_EQ(host.readByte(VavizaClient::kQuietMs), -1);
+
+    ::kill(pid_t(p.processId()), SIGUSR2);
+    ASSERT_TRUE(recorded(" POWER on\n"));
+    EXPECT_EQ(host.enq(), 0x15);
+    stopProgram(p);
 }
 
 TEST(EmulatorProgram, TcpWithStartingState)

@@ -20,7 +20,8 @@ const char kUsage[] =
     "  --session-open           start with an open session\n"
     "  --receipt-open[=TYPE]    start inside an open receipt (0 sale, 1 buy, 2 and 3 returns)\n"
     "  --submode N              start in this submode (2: paper out while printing, 3: waiting to continue)\n"
-    "  --cash KOPECKS           cash in the drawer at start\n";
+    "  --cash KOPECKS           cash in the drawer at start\n"
+    "runs until SIGTERM, SIGINT or SIGHUP; SIGUSR1 makes it silent, SIGUSR2 answers again\n";
 
 bool number(const char *text, unsigned long long max, unsigned long long *out)
 {
@@ -110,7 +111,10 @@ int main(int argc, char **argv)
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    sigset_t signals = stopSignals;
+    sigaddset(&signals, SIGUSR1);
+    sigaddset(&signals, SIGUSR2);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     Emulator emu(initial);
     if (!record.empty() && !emu.setRecordFile(record))
@@ -142,8 +146,9 @@ int main(int argc, char **argv)
     }
     std::fflush(stdout);
 
-    int sig = 0;
-    sigwait(&stopSignals, &sig);
+    // SIGUSR1 switches the register off (silent), SIGUSR2 back on.
+    for (int sig = 0; sigwait(&signals, &sig) == 0 && !sigismember(&stopSignals, sig);)
+        emu.setSilent(sig == SIGUSR1);
     emu.stop();
     return 0;
 }

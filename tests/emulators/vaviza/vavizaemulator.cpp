@@ -170,8 +170,11 @@ void Emulator::run()
             fds[n++] = pollfd{io, POLLIN, 0};
         if (listenFd_ >= 0)
             fds[n++] = pollfd{listenFd_, POLLIN, 0};
-        if (::poll(fds, n, timeoutMs) < 0 && errno != EINTR)
+        if (::poll(fds, n, timeoutMs) < 0 && errno != EINTR) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            journal_.add("STOP", sysError("poll"));
             break;
+        }
         for (nfds_t i = 0; i < n; ++i) {
             if (!fds[i].revents)
                 continue;
@@ -304,6 +307,7 @@ void Emulator::setSilent(bool silent)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     faults_.remove(FaultKind::Silence);
+    journal_.add("POWER", silent ? "off" : "on");
     if (silent) {
         Fault f;
         f.kind = FaultKind::Silence;
