@@ -70,6 +70,22 @@ TEST_P(TransportTest, HostNakMakesTheAnswerComeAgain)
     EXPECT_EQ(host.enq(), 0x15);
 }
 
+TEST_P(TransportTest, HostComingBackFindsAnAnswerLeftBehind)
+{
+    ASSERT_TRUE(Emulator::waitUntil([&] { return emu->clientConnected(); }, VavizaClient::kWaitMs));
+    ASSERT_EQ(host.enq(), 0x15);
+    host.write(VavizaClient::frame(VavizaClient::body(0x13, kOperator)));
+    ASSERT_EQ(host.readByte(), 0x06);
+    const Bytes answer = host.readFrame();
+    host.close();
+    ASSERT_TRUE(Emulator::waitUntil([&] { return !emu->clientConnected(); }, VavizaClient::kWaitMs));
+    reconnect(GetParam());
+    ASSERT_TRUE(Emulator::waitUntil([&] { return emu->clientConnected(); }, VavizaClient::kWaitMs));
+    EXPECT_EQ(host.enq(), 0x06);
+    EXPECT_EQ(host.readFrame(), answer);
+    EXPECT_EQ(emu->connections(), 2u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Link, TransportTest, testing::Values(Transport::Tcp, Transport::Pty), transportName);
 
 class LinkTest : public EmulatorTest
@@ -116,16 +132,3 @@ TEST_F(LinkTest, ExtendedCommandsAnswerWithBothCodeBytes)
     EXPECT_EQ(host.command(0xFF01, 3535, {}).error(), 0);
 }
 
-TEST_F(LinkTest, NewConnectionFindsAnAnswerLeftBehind)
-{
-    ASSERT_EQ(host.enq(), 0x15);
-    host.write(VavizaClient::frame(VavizaClient::body(0x13, kOperator)));
-    ASSERT_EQ(host.readByte(), 0x06);
-    const Bytes answer = host.readFrame();
-    host.close();
-    ASSERT_TRUE(Emulator::waitUntil([&] { return !emu->clientConnected(); }, VavizaClient::kWaitMs));
-    ASSERT_TRUE(host.connectTcp("127.0.0.41", emu->port()));
-    EXPECT_EQ(host.enq(), 0x06);
-    EXPECT_EQ(host.readFrame(), answer);
-    EXPECT_EQ(emu->connections(), 2u);
-}

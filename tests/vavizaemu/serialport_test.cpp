@@ -15,6 +15,7 @@ TEST(EmulatorPty, ServesQSerialPort)
         SCOPED_TRACE(speed);
         QSerialPort port(QString::fromStdString(emu.ptyPath()));
         ASSERT_TRUE(port.open(QIODevice::ReadWrite)) << port.errorString().toStdString();
+        EXPECT_TRUE(vavizaemu::Emulator::waitUntil([&] { return emu.clientConnected(); }, VavizaClient::kWaitMs));
         EXPECT_TRUE(port.setBaudRate(speed));
         EXPECT_TRUE(port.setDataBits(QSerialPort::Data8));
         EXPECT_TRUE(port.setStopBits(QSerialPort::OneStop));
@@ -35,6 +36,9 @@ TEST(EmulatorPty, ServesQSerialPort)
         port.write("\x06", 1);
         port.waitForBytesWritten(VavizaClient::kWaitMs);
         port.close();
+        // A released line is visible to tests of the host's idle release.
+        EXPECT_TRUE(vavizaemu::Emulator::waitUntil([&] { return !emu.clientConnected(); }, VavizaClient::kWaitMs));
     }
     EXPECT_EQ(emu.state().beeps, 2u);
+    EXPECT_EQ(emu.connections(), 2u);
 }
