@@ -144,19 +144,25 @@ TEST_F(FaultTest, GarbageReplyToEnqThenNormalService)
 
 TEST_F(FaultTest, LateRepliesComeLate)
 {
-    for (const char *spec : {"delay-enq:ms=400", "delay-ack:ms=400"}) {
-        SCOPED_TRACE(spec);
-        emu->addFault(fault(spec));
-        if (std::string(spec).rfind("delay-enq", 0) == 0) {
-            host.write({0x05});
-        } else {
+    struct Case {
+        const char *spec;
+        bool frame;  // provoked by a frame, else by ENQ
+    };
+    for (const Case c : {Case{"delay-enq:ms=400", false}, Case{"delay-ack:ms=400", true}}) {
+        SCOPED_TRACE(c.spec);
+        emu->addFault(fault(c.spec));
+        if (c.frame) {
             ASSERT_EQ(host.enq(), 0x15);
             host.write(VavizaClient::frame(VavizaClient::body(0x13, kOperator)));
+        } else {
+            host.write({0x05});
         }
         EXPECT_EQ(host.readByte(kNotYetMs), -1);
-        EXPECT_NE(host.readByte(kDelayMs * 5), -1);
-        host.readUntilQuiet();
-        host.write({0x06});
+        EXPECT_EQ(host.readByte(kDelayMs * 5), c.frame ? 0x06 : 0x15);
+        if (c.frame) {
+            EXPECT_EQ(host.readFrame().size(), 6u) << "the answer follows its ACK";
+            host.write({0x06});
+        }
     }
 }
 

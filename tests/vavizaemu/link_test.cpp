@@ -115,6 +115,17 @@ TEST_F(LinkTest, BrokenFramesAreRefusedAndNotCarriedOut)
     EXPECT_FALSE(emu->state().sessionOpen);
 }
 
+TEST_F(LinkTest, FrameTooShortForThePasswordIsRefusedByTheRegister)
+{
+    ASSERT_EQ(host.enq(), 0x15);
+    host.write(VavizaClient::frame({0x13, 0x1E, 0x00}));
+    EXPECT_EQ(host.readByte(), 0x06) << "a sound frame as far as the link goes";
+    const Bytes answer = host.readFrame();
+    ASSERT_EQ(answer.size(), 5u);
+    EXPECT_EQ(answer[3], 0x33);
+    EXPECT_EQ(emu->state().beeps, 0u);
+}
+
 TEST_F(LinkTest, StrayHostBytesAreIgnored)
 {
     host.write({0x00, 0x42, 0xFF, 0x06, 0x15});

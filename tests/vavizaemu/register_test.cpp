@@ -364,6 +364,7 @@ TEST_F(RegisterTest, SetUpRepairOfAnOpenReceiptAndInterruptedPrint)
     EXPECT_EQ(error(0x29, {2, 1}), 0);
 
     emu->update([](RegisterState &s) { s.submode = 2; });
+    EXPECT_EQ(fromLe(cmd(0x11).answer, 15, 2) & 0x0082, 0u) << "no paper in the flags";
     emu->loadPaper();
     EXPECT_EQ(emu->state().submode, 3) << "paper back in: waits for continue";
 }

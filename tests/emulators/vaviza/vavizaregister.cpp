@@ -13,6 +13,7 @@ constexpr uint64_t kSumMask = (uint64_t(1) << 40) - 1;
 constexpr uint64_t kSumSignBit = uint64_t(1) << 39;
 constexpr int kMaxDiscountHundredths = 9999;  // 99.99 %
 constexpr uint64_t kQuantityScale = 1000000;  // millionths of a unit
+constexpr uint16_t kReceiptPaperFlags = 0x0002 | 0x0080;  // roll present, paper at the sensor
 
 // A 5-byte sum field; negative two's complement values are refused by callers.
 bool readSum(const Bytes &d, size_t at, int64_t *out)
@@ -385,7 +386,9 @@ Answer Register::fullStatus() const
     v.insert(v.end(), {14, 3, 21});   // firmware date
     v.push_back(s_.numberInHall);
     putLE(v, s_.documentNumber, 2);
-    putLE(v, s_.registerFlags, 2);
+    // Without paper the roll and the receipt tape's sensor read empty.
+    const bool paperOut = s_.submode == 1 || s_.submode == 2;
+    putLE(v, paperOut ? s_.registerFlags & ~kReceiptPaperFlags : s_.registerFlags, 2);
     v.push_back(s_.modeByte());
     v.push_back(s_.submode);
     v.push_back(1);                   // port
