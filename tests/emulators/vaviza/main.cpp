@@ -1,9 +1,12 @@
 // The register emulator as a program, for shell-driven tests and by hand.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <pthread.h>
 #include <string>
+#include <vector>
 
 #include "vavizaemulator.h"
 

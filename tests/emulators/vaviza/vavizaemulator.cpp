@@ -175,14 +175,15 @@ void Emulator::run()
         }
         pollfd fds[4];
         nfds_t n = 0;
+        // Opens and connections first: a host's bytes never come before its open.
         fds[n++] = pollfd{wakeFd_, POLLIN, 0};
+        if (inotifyFd_ >= 0)
+            fds[n++] = pollfd{inotifyFd_, POLLIN, 0};
+        if (listenFd_ >= 0)
+            fds[n++] = pollfd{listenFd_, POLLIN, 0};
         const int io = masterFd_ >= 0 ? masterFd_ : clientFd_.load();
         if (io >= 0)
             fds[n++] = pollfd{io, POLLIN, 0};
-        if (listenFd_ >= 0)
-            fds[n++] = pollfd{listenFd_, POLLIN, 0};
-        if (inotifyFd_ >= 0)
-            fds[n++] = pollfd{inotifyFd_, POLLIN, 0};
         if (::poll(fds, n, timeoutMs) < 0 && errno != EINTR) {
             std::lock_guard<std::mutex> lock(mutex_);
             journal_.add("STOP", sysError("poll"));
@@ -244,6 +245,8 @@ void Emulator::watchPtyOpeners()
                     journal_.add("CONNECT", std::to_string(connections_));
                 }
             } else if ((e->mask & IN_CLOSE) && ptyOpeners_ > 0 && --ptyOpeners_ == 0) {
+                // As on a real line, what the host left unread is gone.
+                ::tcflush(slaveFd_, TCIFLUSH);
                 link_.disconnected();
                 journal_.add("DISCONNECT", "slave closed by the host");
             }
@@ -279,6 +282,11 @@ void Emulator::readInput(int fd)
 
 void Emulator::writeOutput(const Bytes &b)
 {
+    if (masterFd_ >= 0 && inotifyFd_ >= 0 && ptyOpeners_ == 0) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        journal_.add("LINK", "not delivered, line closed: " + hex(b));
+        return;
+    }
     const int fd = masterFd_ >= 0 ? masterFd_ : clientFd_.load();
     size_t done = 0;
     while (fd >= 0 && done < b.size()) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTextCodec>
 
+#include <cstdio>
 #include <ctime>
 
 namespace vavizaemu {
