@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -277,7 +278,10 @@ void Emulator::readInput(int fd)
     }
     std::lock_guard<std::mutex> lock(mutex_);
     journal_.bytes(true, buf, size_t(n));
+    const size_t before = journal_.commands.size();
     link_.input(buf, size_t(n), Clock::now());
+    if (journal_.commands.size() != before && !stateFile_.empty() && !writeStateFile())
+        journal_.add("LINK", sysError("cannot write " + stateFile_));
 }
 
 void Emulator::writeOutput(const Bytes &b)
@@ -315,6 +319,24 @@ bool Emulator::setRecordFile(const std::string &path)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return journal_.openFile(path);
+}
+
+bool Emulator::setStateFile(const std::string &path)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    stateFile_ = path;
+    return writeStateFile();
+}
+
+bool Emulator::writeStateFile()
+{
+    const std::string temporary = stateFile_ + ".tmp";
+    std::FILE *f = std::fopen(temporary.c_str(), "w");
+    if (!f)
+        return false;
+    const std::string text = describeState(register_.state());
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && written && std::rename(temporary.c_str(), stateFile_.c_str()) == 0;
 }
 
 void Emulator::addFault(const Fault &f)

@@ -96,6 +96,41 @@ std::string fromDeviceText(const uint8_t *data, size_t size)
     return codec->toUnicode(reinterpret_cast<const char *>(data), int(size)).toStdString();
 }
 
+std::string describeState(const RegisterState &s)
+{
+    std::string out;
+    const auto line = [&](const std::string &key, const std::string &value) { out += key + "=" + value + "\n"; };
+    line("mode", std::to_string(s.modeByte()));
+    line("submode", std::to_string(s.submode));
+    line("session_open", s.sessionOpen ? "1" : "0");
+    line("session", std::to_string(s.sessionNumber));
+    line("last_closed_session", std::to_string(s.lastClosedSession));
+    line("receipt_open", s.receipt.open ? "1" : "0");
+    line("receipt_type", std::to_string(s.receipt.type));
+    line("receipt_items", std::to_string(s.receipt.items.size()));
+    line("receipt_subtotal", std::to_string(s.receipt.subtotal()));
+    line("receipts_closed", std::to_string(s.closedReceipts.size()));
+    if (!s.closedReceipts.empty()) {
+        const ClosedReceipt &r = s.closedReceipts.back();
+        line("last_receipt_type", std::to_string(r.type));
+        line("last_receipt_total", std::to_string(r.total));
+        line("last_receipt_change", std::to_string(r.change));
+    }
+    line("receipt_number", std::to_string(s.receiptNumber));
+    line("document_number", std::to_string(s.documentNumber));
+    line("cash", std::to_string(s.cash));
+    line("not_cleared_sum", std::to_string(s.notClearedSum));
+    line("last_fiscal_document", std::to_string(s.lastFiscalDocument));
+    line("cashier", s.cashierName);
+    line("printed_lines", std::to_string(s.printed.size()));
+    line("picture_rows", std::to_string(s.pictureRows.size()));
+    for (const auto &r : s.moneyRegisters)
+        line("money." + std::to_string(r.first), std::to_string(r.second));
+    for (const auto &r : s.operationRegisters)
+        line("operation." + std::to_string(r.first), std::to_string(r.second));
+    return out;
+}
+
 bool needsAdminPassword(uint16_t code)
 {
     return code == 0x1E || code == 0xFF01 || code == 0xFF0A || code == 0xFF35 || code == 0xFF36;

@@ -218,6 +218,9 @@ private:
     RegisterState s_;
 };
 
+// The state as "key=value" lines, for shell-driven tests (see README).
+std::string describeState(const RegisterState &s);
+
 // Windows-1251 bytes as UTF-8, with trailing blanks and zero bytes removed.
 std::string fromDeviceText(const uint8_t *data, size_t size);
 // Whether a command must carry the administrator password.
