@@ -243,6 +243,7 @@ TEST_F(RegisterTest, PasswordsGuardTheirCommands)
     EXPECT_EQ(host.command(0x13, 8).error(), err::WrongPassword);
     EXPECT_EQ(host.command(0x1E, 7, name).error(), err::WrongPassword);
     EXPECT_EQ(host.command(0xFF01, 7).error(), err::WrongPassword);
+    EXPECT_EQ(host.command(0x10, 8).error(), err::UnknownCommand) << "unknown before the password";
     EXPECT_EQ(emu->state().beeps, 2u);
     EXPECT_EQ(host.command(0x1E, 4242, name).error(), 0);
     EXPECT_EQ(emu->state().cashierName, "Ivanova");

@@ -61,7 +61,11 @@ int receiptTypeOfOperation(uint8_t op)
 
 bool cashComesIn(uint8_t receiptType) { return receiptType == Sale || receiptType == ReturnBuy; }
 
-// Exact data length after the password, or -1 for the commands that check it themselves.
+constexpr int kVariableLength = -1;
+constexpr int kUnknownCommand = -2;
+
+// Exact data length after the password, kVariableLength for the commands
+// that check it themselves, kUnknownCommand for the rest.
 int dataLength(uint16_t code)
 {
     switch (code) {
@@ -82,7 +86,8 @@ int dataLength(uint16_t code)
     case 0xFF0A: return 4;
     case 0xFF36: return 6;
     case 0xFF45: return 16 * 5 + 1 + 30 + 1 + 64;
-    default: return -1;
+    case 0x1E: case 0xFF0C: case 0xFF46: return kVariableLength;
+    default: return kUnknownCommand;
     }
 }
 
@@ -264,6 +269,8 @@ void Register::clearSessionCounters()
 Answer Register::execute(uint16_t code, uint32_t password, const Bytes &d)
 {
     const int need = dataLength(code);
+    if (need == kUnknownCommand)
+        return Answer{err::UnknownCommand, {}};
     if (need >= 0 && d.size() != size_t(need))
         return Answer{err::BadParameters, {}};
     if (needsAdminPassword(code) ? password != s_.adminPassword
@@ -404,7 +411,7 @@ Answer Register::execute(uint16_t code, uint32_t password, const Bytes &d)
         return closeReceipt(d, true);
     case 0xFF46:
         return operation(d);
-    default:
+    default:  // dataLength() knows no other code
         return Answer{err::UnknownCommand, {}};
     }
 }
