@@ -59,6 +59,13 @@ int receiptTypeOfOperation(uint8_t op)
     }
 }
 
+template <typename C>
+void keepLatest(C &c, size_t max)
+{
+    if (c.size() > max)
+        c.erase(c.begin(), c.begin() + long(c.size() - max));
+}
+
 bool cashComesIn(uint8_t receiptType) { return receiptType == Sale || receiptType == ReturnBuy; }
 
 constexpr int kVariableLength = -1;
@@ -230,14 +237,14 @@ uint32_t Register::nextFiscalDocument(FiscalDocument::Kind kind)
     fd.sign = (fd.number * 2654435761u) ^ 0x5A17C3E9u;
     fd.kind = kind;
     s_.fiscalDocuments.push_back(fd);
+    keepLatest(s_.fiscalDocuments, kMaxKeptDocuments);
     return fd.number;
 }
 
 void Register::printed(PrintedLine::Kind kind, uint8_t flags, uint8_t font, const std::string &text)
 {
-    if (s_.printed.size() >= kMaxPrintedLines)
-        s_.printed.erase(s_.printed.begin());
     s_.printed.push_back(PrintedLine{kind, flags, font, text});
+    keepLatest(s_.printed, kMaxPrintedLines);
 }
 
 void Register::closeDocument()
@@ -637,6 +644,7 @@ Answer Register::closeReceipt(const Bytes &d, bool extended)
             std::string(receiptTitle(type)) + " " + std::to_string(s_.receiptNumber) + " TOTAL " + money(total)
                 + " CHANGE " + money(change));
     s_.closedReceipts.push_back(ClosedReceipt{type, total, cash, nonCash, change, s_.receipt.items.size(), fd});
+    keepLatest(s_.closedReceipts, kMaxKeptDocuments);
     s_.receipt = Receipt{};
 
     Bytes v;
@@ -718,7 +726,10 @@ Answer Register::setTable(const Bytes &d)
         return Answer{err::BadParameters, {}};
     const unsigned table = d[0], row = unsigned(getLE(d, 1, 2)), field = d[3];
     const Bytes value(d.begin() + 4, d.end());
-    s_.tables[std::to_string(table) + "." + std::to_string(row) + "." + std::to_string(field)] = value;
+    const std::string cell = std::to_string(table) + "." + std::to_string(row) + "." + std::to_string(field);
+    if (s_.tables.size() >= kMaxTableCells && !s_.tables.count(cell))
+        return Answer{err::BadParameters, {}};
+    s_.tables[cell] = value;
     if (table == 2 && row == 30 && field == 2)
         s_.cashierName = fromDeviceText(value.data(), value.size());
     return withOperator();
@@ -728,8 +739,10 @@ Answer Register::tlv(const Bytes &d)
 {
     if (d.size() < 4 || d.size() != 4 + getLE(d, 2, 2))
         return Answer{err::BadParameters, {}};
-    Tlv t{uint16_t(getLE(d, 0, 2)), Bytes(d.begin() + 4, d.end())};
-    (s_.receipt.open ? s_.receipt.tlvs : s_.tlvs).push_back(t);
+    std::vector<Tlv> &kept = s_.receipt.open ? s_.receipt.tlvs : s_.tlvs;
+    if (kept.size() >= kMaxTlvs)
+        return Answer{err::ReceiptOperationLimit, {}};
+    kept.push_back(Tlv{uint16_t(getLE(d, 0, 2)), Bytes(d.begin() + 4, d.end())});
     return ok();
 }
 
