@@ -9,11 +9,11 @@ namespace {
 constexpr int kNotYetMs = 60;
 constexpr int kDelayMs = 400;
 
-Fault fault(const std::string &spec)
+Fault fault(const std::string &script)
 {
     Fault f;
     std::string why;
-    EXPECT_TRUE(parseFault(spec, &f, &why)) << why;
+    EXPECT_TRUE(parseFault(script, &f, &why)) << why;
     return f;
 }
 
@@ -106,7 +106,7 @@ TEST_F(FaultTest, DeviceErrorRefusesWithoutChangingState)
 TEST_F(FaultTest, DamagedAnswerComesRightAfterNak)
 {
     struct Case {
-        const char *spec;
+        const char *script;
         Bytes (*expectDamaged)(const Bytes &good);
     };
     const Case cases[] = {
@@ -126,8 +126,8 @@ TEST_F(FaultTest, DamagedAnswerComesRightAfterNak)
     const auto good = cmd(0x1A, {241});
     ASSERT_EQ(good.answer.size(), 12u);
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.spec);
-        emu->addFault(fault(c.spec));
+        SCOPED_TRACE(c.script);
+        emu->addFault(fault(c.script));
         ASSERT_EQ(sendFrame(0x1A, {241}), 0x06);
         EXPECT_EQ(host.readUntilQuiet(), c.expectDamaged(good.answer));
         host.write({0x15});
@@ -147,12 +147,12 @@ TEST_F(FaultTest, GarbageReplyToEnqThenNormalService)
 TEST_F(FaultTest, LateRepliesComeLate)
 {
     struct Case {
-        const char *spec;
+        const char *script;
         bool frame;  // provoked by a frame, else by ENQ
     };
     for (const Case c : {Case{"delay-enq:ms=400", false}, Case{"delay-ack:ms=400", true}}) {
-        SCOPED_TRACE(c.spec);
-        emu->addFault(fault(c.spec));
+        SCOPED_TRACE(c.script);
+        emu->addFault(fault(c.script));
         if (c.frame) {
             ASSERT_EQ(host.enq(), 0x15);
             host.write(VavizaClient::frame(VavizaClient::body(0x13, kOperator)));
@@ -206,7 +206,7 @@ TEST_F(FaultTest, RepeatedAnswerIsOfferedOnceMoreAfterAck)
     EXPECT_EQ(host.enq(), 0x15);
 }
 
-TEST(FaultSpec, ParsesEveryKeyAndRefusesBadText)
+TEST(FaultScript, ParsesEveryKeyAndRefusesBadText)
 {
     Fault f;
     std::string why;

@@ -18,7 +18,7 @@ const char kUsage[] =
     "  --pty                    open a pseudo-terminal and print its slave path\n"
     "  --record FILE            write the journal to FILE as it happens\n"
     "  --state FILE             rewrite FILE with the register state after every command\n"
-    "  --fault SPEC             script a fault, e.g. nak:cmd=85,times=2 (repeatable)\n"
+    "  --fault FAULT             script a fault, e.g. nak:cmd=85,times=2 (repeatable)\n"
     "  --operator-password N    operator password (default 30)\n"
     "  --admin-password N       administrator access code (default 30)\n"
     "  --session-open           start with an open session\n"
