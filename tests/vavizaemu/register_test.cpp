@@ -69,7 +69,7 @@ TEST_F(RegisterTest, SaleReceiptAccumulatesAndClosesWithChange)
     EXPECT_FALSE(s.receipt.open);
     EXPECT_EQ(s.modeByte(), mode::SessionOpen);
     EXPECT_EQ(s.cash, 10000 + 20000);
-    EXPECT_EQ(s.money(reg::MoneyReceiptsBase + Sale), 20000u);
+    EXPECT_EQ(s.money(reg::moneyPayments(1, Sale)), 20000u);
     EXPECT_EQ(s.operations(reg::OperReceiptsBase + Sale), 1u);
     EXPECT_EQ(s.notClearedSum, 20000u);
     EXPECT_EQ(s.receiptNumber, 1u);
@@ -123,7 +123,10 @@ TEST_F(RegisterTest, ReceiptDiscountPercentAndPaymentKinds)
     const RegisterState s = emu->state();
     EXPECT_EQ(s.operations(reg::OperReceiptsBase + Sale), 3u);
     EXPECT_EQ(s.operations(reg::OperReceiptsBase + ReturnSale), 1u);
-    EXPECT_EQ(s.money(reg::MoneyReceiptsBase + Buy), 10000u);
+    EXPECT_EQ(s.money(reg::moneyPayments(1, Buy)), 10000u);
+    EXPECT_EQ(s.money(reg::moneyPayments(1, Sale)), 9000u + 5000u) << "cash kept from the sales";
+    EXPECT_EQ(s.money(197), 10500u + 5000u) << "credit sales";
+    EXPECT_EQ(s.money(195), 10000u) << "cash returns of sales";
 }
 
 TEST_F(RegisterTest, ClosingRefusalsKeepTheReceiptOpen)
@@ -266,7 +269,7 @@ TEST_F(RegisterTest, XReportKeepsTheSessionZReportClosesIt)
     EXPECT_FALSE(s.sessionOpen);
     EXPECT_EQ(s.modeByte(), mode::SessionClosed);
     EXPECT_EQ(s.lastClosedSession, 1u);
-    for (uint8_t r : {uint8_t(reg::MoneyReceiptsBase + Sale), reg::MoneyCashIn})
+    for (uint8_t r : {reg::moneyPayments(1, Sale), reg::MoneyCashIn})
         EXPECT_EQ(s.money(r), 0u) << int(r);
     EXPECT_EQ(s.operations(reg::OperReceiptsBase + Sale), 0u);
     EXPECT_EQ(s.operations(reg::OperCashIn), 0u);
@@ -410,6 +413,8 @@ TEST_F(RegisterTest, ExtendedCloseAndCorrectionReceipt)
     EXPECT_EQ(fromLe(close.data(), 0, 5), 400u);
     EXPECT_EQ(fromLe(close.data(), 5, 4), emu->state().lastFiscalDocument);
     EXPECT_EQ(emu->state().cash, 600);
+    EXPECT_EQ(emu->state().money(193), 600u);
+    EXPECT_EQ(emu->state().money(205), 1500u) << "electronic counts as card";
 
     ASSERT_EQ(host.command(0xFF35, 30).error(), 0);
     const auto corr = host.command(0xFF36, 30, cat({le(12345, 5), {2}}));

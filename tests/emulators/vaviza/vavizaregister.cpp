@@ -66,6 +66,18 @@ void keepLatest(C &c, size_t max)
         c.erase(c.begin(), c.begin() + long(c.size() - max));
 }
 
+// Payment type (1 cash, 2 credit, 3 tara, 4 card) of the extended close's
+// payments: cash, electronic, and the rest.
+int extendedPaymentType(int index)
+{
+    switch (index) {
+    case 0: return 1;
+    case 1: return 4;
+    case 15: return 3;  // counter-provision
+    default: return 2;
+    }
+}
+
 bool cashComesIn(uint8_t receiptType) { return receiptType == Sale || receiptType == ReturnBuy; }
 
 constexpr int kVariableLength = -1;
@@ -263,7 +275,8 @@ void Register::addOperation(uint8_t r) { ++s_.operationRegisters[r]; }
 void Register::clearSessionCounters()
 {
     for (uint8_t t = 0; t < 4; ++t) {
-        s_.moneyRegisters.erase(uint8_t(reg::MoneyReceiptsBase + t));
+        for (int payment = 1; payment <= 4; ++payment)
+            s_.moneyRegisters.erase(reg::moneyPayments(payment, t));
         s_.operationRegisters.erase(uint8_t(reg::OperReceiptsBase + t));
     }
     for (uint8_t r : {reg::MoneyCashIn, reg::MoneyCashOut})
@@ -631,7 +644,11 @@ Answer Register::closeReceipt(const Bytes &d, bool extended)
         return Answer{err::NotEnoughCash, {}};
 
     s_.cash += cashComesIn(type) ? cashKept : -cashKept;
-    addMoney(uint8_t(reg::MoneyReceiptsBase + type), total);
+    for (int i = 0; i < payments; ++i) {
+        const int64_t amount = i == 0 ? cashKept : paid[i];
+        if (amount != 0)
+            addMoney(reg::moneyPayments(extended ? extendedPaymentType(i) : i + 1, type), amount);
+    }
     addOperation(uint8_t(reg::OperReceiptsBase + type));
     if (type == Sale)
         s_.notClearedSum += uint64_t(total);
