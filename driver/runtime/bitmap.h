@@ -26,8 +26,8 @@ class Bitmap
 {
 public:
     // Larger images are refused: pictures come from files and register memory.
-    static constexpr unsigned MaxSide = 32768;
-    static constexpr uint64_t MaxPixels = 64u * 1024 * 1024;
+    static constexpr unsigned MaxSide = 16384;
+    static constexpr uint64_t MaxPixels = 8u * 1024 * 1024;
 
     static bool fits(uint64_t width, uint64_t height);
 

@@ -23,7 +23,7 @@ struct DecodedImage
 };
 
 // Picture files are read whole; larger ones are refused.
-constexpr std::size_t MaxImageFileSize = 64u * 1024 * 1024;
+constexpr std::size_t MaxImageFileSize = 32u * 1024 * 1024;
 
 bool readImageFile(const std::string &path, std::vector<uint8_t> &bytes);
 bool writeImageFile(const std::string &path, const std::vector<uint8_t> &bytes);

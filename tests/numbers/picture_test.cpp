@@ -1,3 +1,4 @@
+#include "imagecodec.h"
 #include "picture.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 using Nox::Graphic::isWhite;
 using Nox::Graphic::Picture;
 using Nox::Graphic::Pixel;
+using Nox::Graphic::Rgb;
 
 namespace {
 
@@ -459,6 +461,52 @@ TEST_F(PictureFiles, UnreadableFilesAreReported)
     EXPECT_EQ(p.saveFile(L"", 1), -6091);
     EXPECT_EQ(p.saveFile(file("no/such/folder.bmp"), 1), -6091);
     EXPECT_EQ(p.loadFile(file("picture.bmp"), 1), 0);
+}
+
+// Truncated or damaged files from outside are refused, never read beyond their end.
+TEST(PictureCodecs, DamagedFilesAreRefused)
+{
+    using Nox::Graphic::decodeImage;
+    using Nox::Graphic::DecodedImage;
+    using Nox::Graphic::ImageFormat;
+    const std::vector<Colour> palette{{0, 0, 0}, {255, 255, 255}};
+    const std::vector<std::pair<std::string, ImageFormat>> files{
+        {bmpFile(grey(5, 3, 77), 24, false), ImageFormat::Bmp},
+        {bmpFile(std::vector<std::vector<Colour>>(3, std::vector<Colour>(9, Colour{1, 0, 0})), 1, true, palette),
+         ImageFormat::Bmp},
+        {pngFile(grey(5, 3, 77)), ImageFormat::Png},
+    };
+    for (const auto &[file, format] : files) {
+        const std::vector<uint8_t> whole(file.begin(), file.end());
+        DecodedImage image;
+        ASSERT_TRUE(decodeImage(whole, format, image));
+        const std::vector<Rgb> colours = image.colours;
+        // Only a PNG's closing chunk may be missing: the pixels are all there.
+        const std::size_t needed = format == ImageFormat::Png ? whole.size() - 12 : whole.size();
+        for (std::size_t size = 0; size < whole.size(); ++size) {
+            const std::vector<uint8_t> cut(whole.begin(), whole.begin() + std::ptrdiff_t(size));
+            const bool decoded = decodeImage(cut, format, image);
+            EXPECT_EQ(decoded, size >= needed) << "cut at " << size;
+            if (decoded) {
+                EXPECT_TRUE(image.colours == colours);
+            }
+        }
+        for (std::size_t at = 0; at < std::min<std::size_t>(whole.size(), 80); ++at) {
+            for (uint8_t value : {uint8_t(0x00), uint8_t(0x7F), uint8_t(0xFF)}) {
+                std::vector<uint8_t> damaged = whole;
+                damaged[at] = value;
+                if (decodeImage(damaged, format, image)) {
+                    EXPECT_TRUE(image.oneBit ? image.bitmap.isValid()
+                                             : image.colours.size() == std::size_t(image.width) * image.height);
+                }
+            }
+        }
+    }
+    // A header asking for more pixels than allowed is refused before anything is made.
+    std::string huge = bmpFile(grey(1, 1, 0), 24, false);
+    huge.replace(18, 8, std::string{0, 0x40, 0, 0, 0, 0x40, 0, 0});
+    DecodedImage image;
+    EXPECT_FALSE(decodeImage(std::vector<uint8_t>(huge.begin(), huge.end()), ImageFormat::Bmp, image));
 }
 
 }  // namespace
