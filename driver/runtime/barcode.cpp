@@ -36,6 +36,12 @@ const Symbology Symbologies[] = {
     {BARCODE_UPCE, 8},     {BARCODE_CODABAR, 0},   {BARCODE_CODE93, 0},  {BARCODE_CODE128, 0},
 };
 
+// The encoder's numbers of the symbologies, unchanged since its 2.4 series.
+static_assert(BARCODE_EANX == 13 && BARCODE_UPCA == 34 && BARCODE_CODE39 == 8 && BARCODE_QRCODE == 58 &&
+                  BARCODE_PDF417 == 55 && BARCODE_ITF14 == 89 && BARCODE_C25INTER == 3 && BARCODE_UPCE == 37 &&
+                  BARCODE_CODABAR == 18 && BARCODE_CODE93 == 25 && BARCODE_CODE128 == 20,
+              "symbology numbers");
+
 struct SymbolDeleter
 {
     void operator()(zint_symbol *symbol) const { ZBarcode_Delete(symbol); }
@@ -122,6 +128,8 @@ void createBarcode(Graphic::IPicture &picture, const std::wstring &text, int typ
     const unsigned width = unsigned(symbol->bitmap_width);
     const unsigned height = unsigned(symbol->bitmap_height);
     picture.init(width, height, true);
+    if (picture.width() != width || picture.height() != height)
+        rejectText();  // larger than any picture may be
     for (unsigned row = 0; row < height; ++row) {
         for (unsigned x = 0; x < width; ++x) {
             const unsigned char *rgb = symbol->bitmap + (std::size_t(row) * width + x) * 3;
