@@ -291,6 +291,27 @@ TEST_F(DriverLog, DatedRotationsWithinOneSecondLoseNothing)
     }
 }
 
+TEST_F(DriverLog, ThreadsNeverInterleaveLines)
+{
+    auto vars = env();
+    vars["ULVAR9_LOG_ROTATION"] = "FULL";
+    vars["ULVAR9_LOG_ROTATION_SIZE"] = "20000";
+    ASSERT_EQ(runProbe(vars, {"threads", "4", "300"}), 0);
+    std::map<std::string, int> perThread;
+    const std::regex shape(R"(t(\d) (\d+) ([a-d])\3{149})");
+    for (const std::string &name : listFiles(dir.path())) {
+        const std::string path = dir.path() + "/" + name;
+        const bool gz = name.size() > 3 && name.compare(name.size() - 3, 3, ".gz") == 0;
+        for (const std::string &message : messages(gz ? gunzip(path) : readFile(path))) {
+            std::smatch m;
+            ASSERT_TRUE(std::regex_match(message, m, shape)) << message;
+            EXPECT_EQ(m[3].str()[0] - 'a', std::stoi(m[1].str()));
+            ++perThread[m[1].str()];
+        }
+    }
+    EXPECT_EQ(perThread, (std::map<std::string, int>{{"0", 300}, {"1", 300}, {"2", 300}, {"3", 300}}));
+}
+
 TEST(NetLog, DatagramReachesALoopbackReceiver)
 {
     const int receiver = socket(AF_INET, SOCK_DGRAM, 0);

@@ -30,6 +30,9 @@ TEST(StringHelpers, CutTrimFilter)
     EXPECT_EQ(trim(std::wstring(L"  a b\t "), false, true, blanks), L"  a b");
     EXPECT_EQ(trim(std::wstring(L" \t "), true, true, blanks), L"");
     EXPECT_EQ(filter(std::wstring(L"a-b_c-"), SymbolSet<wchar_t>(L"_-")), L"abc");
+    // Sets and fill characters may be given as plain literals.
+    EXPECT_EQ(trim(std::wstring(L"--x--"), true, true, L"-"), L"x");
+    EXPECT_EQ(align(std::wstring(L"x"), 3, AlignRight, ' '), L"  x");
     EXPECT_TRUE(isOnlySetSymbols(std::wstring(L"0110"), SymbolSet<wchar_t>(L"01")));
     EXPECT_TRUE(isOnlySetSymbols(std::wstring(), SymbolSet<wchar_t>(L"")));
     EXPECT_FALSE(isOnlySetSymbols(std::wstring(L"012"), SymbolSet<wchar_t>(L"01")));
