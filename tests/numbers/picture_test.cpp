@@ -303,6 +303,15 @@ TEST(PictureGeometry, RotateTurnsClockwise)
     EXPECT_EQ(rowsOf(p), (Rows{"..", "..", "#."}));
     p.rotate(-90);
     EXPECT_EQ(rowsOf(p), (Rows{"...", "..#"}));
+
+    // Other angles grow the canvas to the turned picture; the corners are paper.
+    Picture square = pictureOf(Rows(10, "##########"));
+    square.rotate(45);
+    ASSERT_EQ(square.width(), 15u);
+    ASSERT_EQ(square.height(), 15u);
+    EXPECT_FALSE(isWhite(square.at(7, 7)));
+    EXPECT_TRUE(isWhite(square.at(0, 0)));
+    EXPECT_TRUE(isWhite(square.at(14, 14)));
 }
 
 TEST(PictureGeometry, ScaleResamples)
