@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -156,6 +157,47 @@ std::string pngFile(const std::vector<std::vector<Colour>> &pixels, const std::v
     png_image_write_to_memory(&image, &b[0], &size, 0, buffer.data(), 0, nullptr);
     b.resize(size);
     return b;
+}
+
+void putBig32(std::string &b, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        b += char((v >> shift) & 0xFF);
+}
+
+void pngChunk(std::string &file, const char *type, const std::string &data)
+{
+    putBig32(file, uint32_t(data.size()));
+    const std::string typed = type + data;
+    file += typed;
+    putBig32(file, uint32_t(crc32(0, reinterpret_cast<const Bytef *>(typed.data()), uInt(typed.size()))));
+}
+
+// A grey PNG of one bit per pixel, rows from the top, '#' for black.
+std::string greyOneBitPng(const Rows &rows)
+{
+    const unsigned width = unsigned(rows[0].size());
+    std::string raw;
+    for (const std::string &row : rows) {
+        std::string line((width + 7) / 8, '\0');
+        for (unsigned x = 0; x < width; ++x)
+            if (row[x] != '#')
+                line[x / 8] = char(line[x / 8] | (0x80 >> (x % 8)));
+        raw += '\0' + line;  // filter: none
+    }
+    uLongf size = compressBound(uLong(raw.size()));
+    std::string packed(size, '\0');
+    compress(reinterpret_cast<Bytef *>(&packed[0]), &size, reinterpret_cast<const Bytef *>(raw.data()), uLong(raw.size()));
+    packed.resize(size);
+    std::string header;
+    putBig32(header, width);
+    putBig32(header, uint32_t(rows.size()));
+    header += std::string{1, 0, 0, 0, 0};  // one bit, grey, deflate, adaptive filters, no interlace
+    std::string file("\x89PNG\r\n\x1a\n", 8);
+    pngChunk(file, "IHDR", header);
+    pngChunk(file, "IDAT", packed);
+    pngChunk(file, "IEND", "");
+    return file;
 }
 
 std::vector<std::vector<Colour>> grey(unsigned width, unsigned height, uint8_t level)
@@ -396,6 +438,16 @@ TEST_F(PictureFiles, OneBitFilesKeepTheirOwnPalette)
     EXPECT_EQ(rowsOf(q), (Rows{".#", ".#"}));
     EXPECT_EQ(q.at(1, 1).red, 128);
     EXPECT_EQ(q.at(0, 1).green, 255);
+}
+
+TEST_F(PictureFiles, OneBitGreyPngIsBlackAndWhite)
+{
+    const Rows rows{"#.........#", "..#######..", ".#.......#."};
+    Picture p;
+    ASSERT_EQ(p.loadFile(file("grey1.png", greyOneBitPng(rows)), 0), 0);
+    EXPECT_EQ(rowsOf(p), rows);
+    EXPECT_EQ(p.at(0, 2).red, 0);
+    EXPECT_EQ(p.at(1, 2).red, 255);
 }
 
 TEST_F(PictureFiles, ColourFilesAreDitheredToOneBit)
