@@ -360,25 +360,18 @@ void XConvert::generateGetStatus()
     addCommandToQueue(QStringLiteral("<getDeviceStatus />"));
 }
 
-void XConvert::generateInOutRequest()
+void XConvert::generateCashInOut(int decimals)
 {
     qint64 summa = 0;
-    if (!amountField(1, 2, "Summa", &summa) || summa == 0)
+    if (!amountField(1, decimals, "Summa", &summa) || summa == 0)
         return;
     addCommandToQueue(QStringLiteral("<%1 Summa=\"%2\" />")
                           .arg(summa > 0 ? QStringLiteral("CashIn") : QStringLiteral("CashOut"),
                                num(qAbs(summa))));
 }
 
-void XConvert::generateInOutRequestMDE()
-{
-    qint64 summa = 0;
-    if (!amountField(1, 0, "Summa", &summa) || summa == 0)
-        return;
-    addCommandToQueue(QStringLiteral("<%1 Summa=\"%2\" />")
-                          .arg(summa > 0 ? QStringLiteral("CashIn") : QStringLiteral("CashOut"),
-                               num(qAbs(summa))));
-}
+void XConvert::generateInOutRequest() { generateCashInOut(2); }
+void XConvert::generateInOutRequestMDE() { generateCashInOut(0); }
 
 void XConvert::generateOpenCheckRequest()
 {

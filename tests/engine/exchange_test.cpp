@@ -101,15 +101,17 @@ protected:
         engine.setClock([this] { return clockNow; });
     }
 
-    // Writes a task file, runs it through the FileAPI runner and returns its answer file.
-    QString runTask(const QByteArray &content, const QString &name = QStringLiteral("task.txt"))
+    // Writes a task file, runs it through a queue runner and returns its answer file.
+    QString runTask(const QByteArray &content, const QString &name = QStringLiteral("task.txt"),
+                    XMonitoringThread::eQueueRunner runner = XMonitoringThread::runnerFileAPI,
+                    XMonitoringThread *on = nullptr)
     {
         const QString path = workDir + "/" + name;
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(content);
         file.close();
-        engine.processTaskFile(QFileInfo(path), XMonitoringThread::runnerFileAPI);
+        (on ? on : &engine)->processTaskFile(QFileInfo(path), runner);
         EXPECT_FALSE(QFile::exists(path));
         QFile answer(path + ".answer");
         if (!answer.open(QIODevice::ReadOnly))
@@ -223,16 +225,7 @@ TEST_F(Engine, WithoutAConfiguredServerNothingIsSent)
     unconfigured.setPathWorkDir(workDir);
     QSignalSpy done(&unconfigured, &XMonitoringThread::sigCommandDone);
 
-    const QString path = workDir + "/task.txt";
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("x;\n");
-    file.close();
-    unconfigured.processTaskFile(QFileInfo(path), XMonitoringThread::runnerFileAPI);
-
-    QFile answer(path + ".answer");
-    ASSERT_TRUE(answer.open(QIODevice::ReadOnly));
-    EXPECT_EQ("x;0;NoKkmConfigFlag;;\n", answer.readAll());
+    EXPECT_EQ("x;0;NoKkmConfigFlag;;\n", runTask("x;\n", "task.txt", XMonitoringThread::runnerFileAPI, &unconfigured));
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_EQ(0, done.count());
 }
@@ -308,12 +301,8 @@ TEST_F(Engine, WebApiPackageStopsAtTheFirstFailedExchange)
     QSignalSpy answers(&engine, &XMonitoringThread::sigSendWebAPIAnswer);
     QSignalSpy notices(&engine, &XMonitoringThread::sigShowInfoMessage);
 
-    const QString path = workDir + "/web-task-1.txt";
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("x;\nz;\nd;\n");
-    file.close();
-    engine.processTaskFile(QFileInfo(path), XMonitoringThread::runnerWebAPI);
+    EXPECT_TRUE(runTask("x;\nz;\nd;\n", "web-task-1.txt", XMonitoringThread::runnerWebAPI).isNull())
+        << "cloud answers go to the cloud, not into a file";
 
     EXPECT_EQ(2, server.requests().size()) << "the rest of the package is dropped";
     ASSERT_EQ(1, answers.count());
@@ -326,7 +315,6 @@ TEST_F(Engine, WebApiPackageStopsAtTheFirstFailedExchange)
     EXPECT_EQ("Обнаружена системная ошибка на кассе. Требуется перезапуск устройства. Проверьте соединение "
               "кассы с компьютером",
               notices[0][0].toString());
-    EXPECT_FALSE(QFile::exists(path + ".answer")) << "cloud answers go to the cloud, not into a file";
 }
 
 TEST_F(Engine, OldAnswerFilesAreRemovedOnTime)
