@@ -14,11 +14,11 @@
 #include <QThread>
 
 #include <functional>
+#include <memory>
 
 #include "osettings.h"
+#include "qkkmvalues.h"
 #include "xconvert.h"
-
-class QKkmValues;
 
 class XMonitoringThread : public QThread
 {
@@ -47,15 +47,16 @@ public:
     };
 
     // The device server is restarted when it has not answered for longer.
-    static const int watchdogSeconds = 90;
+    static constexpr int watchdogSeconds = 90;
     // Pauses between two commands, giving the register time.
-    static const int fileApiPauseMs = 130;
-    static const int webApiPauseMs = 100;
+    static constexpr int fileApiPauseMs = 130;
+    static constexpr int webApiPauseMs = 100;
     // Answer files of the engine's own register requests, and all others.
-    static const int registerAnswerMaxAgeS = 60;
-    static const int answerMaxAgeS = 1500;
+    static constexpr int registerAnswerMaxAgeS = 60;
+    static constexpr int answerMaxAgeS = 1500;
 
     explicit XMonitoringThread(eWorkMode mode);
+    ~XMonitoringThread() override;
 
     void setPathWorkDir(QString path);
     void setQpelloraAddress(QString host, quint64 port);
@@ -66,7 +67,7 @@ public:
     void processTaskFile(const QFileInfo &file, eQueueRunner runner);
     // Created on first use, on the calling (engine) thread.
     XConvert *taskReader();
-    QKkmValues *kkmValues() const { return kkmValues_; }
+    QKkmValues *kkmValues() const { return kkmValues_.get(); }
 
     sResultDoneCommand slotSendCommand(QString request);
     QString getAnswerCode(QString answer);
@@ -114,10 +115,10 @@ private:
     QString serverHost_;
     quint16 serverPort_ = 0;
     QFileInfo currentTaskFile_;
-    XConvert *reader_ = nullptr;
+    std::unique_ptr<XConvert> reader_;
     QQueue<XConvert::strQueueData> queue_;
     qint64 cloudPackageId_ = -1;
-    QKkmValues *kkmValues_ = nullptr;
+    std::unique_ptr<QKkmValues> kkmValues_;
     OSettings settings_;
     QDateTime lastAnswerTime_;
     std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };

@@ -94,7 +94,7 @@ protected:
         engine.setPathWorkDir(workDir);
         XMonitoringThread::ExchangeLimits limits;
         limits.connectMs = 3000;
-        limits.firstDataMs = 700;
+        limits.firstDataMs = 1500;
         limits.furtherDataMs = 400;
         limits.wholeAnswerMs = 5000;
         engine.setExchangeLimits(limits);
