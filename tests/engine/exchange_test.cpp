@@ -197,6 +197,19 @@ TEST_F(Engine, EachKindOfAnswerGivesItsAnswerLine)
     }
 }
 
+TEST_F(Engine, AnswerLinesCarryTheDocumentWithoutFillWhateverItsLength)
+{
+    for (int length = 0; length < 6; ++length) {
+        const QByteArray document =
+            FakeDeviceServer::answerDocument(0, QString(length, QChar(0x436)), "getMoneyReg", {{"Value", "?>>"}});
+        XConvert::strQueueData command;
+        command.commandWord = "m";
+        command.answerCode = "0;" + QString(length, QChar(0x436));
+        command.answerDocument.setContent(document);
+        expectAnswerLine(engine.answerLine(command), "m", command.answerCode, document);
+    }
+}
+
 TEST_F(Engine, UnreachableServerAnswersEveryCommandAndRestartsOnce)
 {
     engine.setQpelloraAddress(QStringLiteral("127.0.0.1"), FakeDeviceServer::unusedPort());
