@@ -3,7 +3,8 @@
 
 usage: scriptedhttp.py SCRIPT LOG [FILES]
 SCRIPT is a JSON file {"<path>": [response, ...]}: the n-th request to a path
-(query left out) gets the n-th response, the last one repeats. A response is
+(query left out) gets the n-th response, the last one repeats; rewriting the
+script starts the count again. A response is
 {"status": 200, "body": "...", "headers": {...}, "delay": seconds}. Every
 request is appended to LOG as one JSON line (method, target, headers, body).
 With FILES, GET and HEAD of any path not in the script serve the files of that
@@ -21,6 +22,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 SCRIPT, LOG = sys.argv[1], sys.argv[2]
 FILES = sys.argv[3] if len(sys.argv) > 3 else None
 counts = {}
+script_stamp = [None]
 lock = threading.Lock()
 
 
@@ -41,9 +43,13 @@ class Handler(BaseHTTPRequestHandler):
         path = self.path.split("?", 1)[0]
         with open(SCRIPT) as f:
             script = json.load(f)
-        if path not in script:
+        if not script.get(path):
             return None
         with lock:
+            stamp = os.stat(SCRIPT).st_mtime_ns
+            if stamp != script_stamp[0]:  # a new script starts counting afresh
+                script_stamp[0] = stamp
+                counts.clear()
             n = counts.get(path, 0)
             counts[path] = n + 1
         answers = script[path]
@@ -103,7 +109,8 @@ class Handler(BaseHTTPRequestHandler):
             time.sleep(answer.get("stall", 0))
             part = part[stall_after:]
             if answer.get("cut"):
-                return  # the connection closes short of the announced length
+                self.close_connection = True  # short of the announced length
+                return
         self.wfile.write(part)
 
     do_GET = do_POST = do_HEAD = do_PUT = handle_any
