@@ -1,0 +1,192 @@
+#pragma once
+// The task engine: takes task files, has their requests executed by the
+// device server one at a time, writes the answers and watches that the
+// device server keeps answering.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QDir>
+#include <QDomDocument>
+#include <QFileInfo>
+#include <QQueue>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+
+#include "osettings.h"
+#include "xconvert.h"
+
+class QKkmValues;
+class QWebServer;
+class XHttpTransport;
+class QDownloadManagerFTP;
+
+class XMonitoringThread : public QThread
+{
+    Q_OBJECT
+public:
+    enum eWorkMode { workModeService = 0, workModeConsole = 1 };
+
+    // Queue runner that executes a task file's commands.
+    enum eQueueRunner { runnerFileAPI, runnerWebAPI };
+
+    struct sResultDoneCommand {
+        QString answerCode;
+        bool isOk = false;
+        QDomDocument answerDocument;
+    };
+
+    // Bounds of one exchange with the device server.
+    struct ExchangeLimits {
+        int connectMs = 30000;
+        int firstDataMs = 180000;
+        // Silence after which an answer counts as complete.
+        int furtherDataMs = 10000;
+        // Whole answer after its first bytes, however many reads it takes.
+        int wholeAnswerMs = 180000;
+        int maxAnswerBytes = 16 * 1024 * 1024;
+    };
+
+    // The device server is restarted when it has not answered for longer.
+    static const int watchdogSeconds = 90;
+    // Pauses between two commands, giving the register time.
+    static const int fileApiPauseMs = 130;
+    static const int webApiPauseMs = 100;
+    // Answer files of the engine's own register requests, and all others.
+    static const int registerAnswerMaxAgeS = 60;
+    static const int answerMaxAgeS = 1500;
+
+    explicit XMonitoringThread(eWorkMode mode);
+
+    void setPathWorkDir(QString path);
+    void setQpelloraAddress(QString host, quint64 port);
+    void addTasks(QQueue<XConvert::strQueueData> tasks);
+
+    // Reads one task file into the queue and runs it; the answer file is
+    // named after the file.
+    void processTaskFile(const QFileInfo &file, eQueueRunner runner);
+    // Created on first use, on the calling (engine) thread.
+    XConvert *taskReader();
+    QKkmValues *kkmValues() const { return kkmValues_; }
+
+    sResultDoneCommand slotSendCommand(QString request);
+    QString getAnswerCode(QString answer);
+    void checkQPelloraState();
+
+    QString compileXMLString(QDomDocument answer);
+    // "command;id;text;<answer in URL-safe Base64>;<attribute list>\n"
+    QString answerLine(const XConvert::strQueueData &command);
+    void removeOldAnswers();
+    void removeAnswersByParam(QStringList nameFilters, int seconds);
+    void sendWebAPIAnswer(QString packageId, QString answer);
+
+    // Test seams: the time the watchdog and the cleanup see, and the exchange bounds.
+    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+    void setExchangeLimits(const ExchangeLimits &limits) { limits_ = limits; }
+
+    bool isCoreAutoStart = true;
+
+signals:
+    void sigError(QString);
+    void sigCommandDone(QFileInfo fileInfo, QByteArray hash, QString request, QString answer);
+    void sigMsgForStatus(QString);
+    void sigShowInfoMessage(QString);
+    void sigQPelloraNotResponse();
+    void sigRestartCore(QString id);
+    // The cloud client's slotSendAnswer takes it; connect it directly, so the
+    // answer leaves on the engine thread.
+    void sigSendWebAPIAnswer(QString packageId, QString answer);
+
+public slots:
+    void slotRunQueue_FileAPI();
+    void slotRunQueue_WebAPI();
+    void slotReadyReadFromSocket();
+
+private:
+    QDateTime now() const { return clock_(); }
+    QList<XConvert::strQueueData> executeQueue(int pauseMs, bool stopOnFailure);
+
+    QString lastAnswerCode_;
+    bool lastExchangeOk_ = false;
+    QDomDocument lastAnswerDocument_;
+    eWorkMode workMode_;
+    QDir workDir_;
+    QString lastRequest_;
+    QString serverHost_;
+    quint16 serverPort_ = 0;
+    QFileInfo currentTaskFile_;
+    XConvert *reader_ = nullptr;
+    QQueue<XConvert::strQueueData> queue_;
+    qint64 cloudPackageId_ = -1;
+    QKkmValues *kkmValues_ = nullptr;
+    OSettings settings_;
+    QDateTime lastAnswerTime_;
+    std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
+    ExchangeLimits limits_;
+
+    // ---- The task loop and its sources (xmonitoringthread_loop.cpp) ----
+public:
+    // Pauses of the loop.
+    static const int startWaitMs = 5000;
+    static const int cycleSleepMs = 650;
+    static const int pausedSleepMs = 850;
+    static const int statusPollOnlineS = 20;
+    static const int statusPollOfflineS = 5;
+    static const int ftpPassS = 10;
+    static const int cleanupS = 900;
+
+    void setSectionsCount(unsigned char n);
+    QStringList registerPollList() const { return registerPollList_; }
+    QWebServer *webServer() const { return webServer_; }
+    // Test seam: the loop's sleeps (the start wait and the cycle pauses).
+    void setSleeper(std::function<void(int ms)> sleeper) { sleeper_ = std::move(sleeper); }
+
+public slots:
+    void slotPause(bool isSetPaused);
+    // Ends the loop after the cycle in which it is seen; never kills the thread.
+    void terminate();
+    void slotNeedLoadRegisters();
+    void slotGetDeviceStatus();
+    void getHTTPTasksAndStoreToFile();
+
+protected:
+    void run() override;
+
+private:
+    void setupTaskSources();
+    void runAsHTTPMode();
+    void runCycle();
+    QFileInfoList taskFiles(const QStringList &patterns) const;
+    void scanWorkFolder();
+    void ftpPass();
+    void ftpVisit(const QString &folder);
+    bool isAnswerSendedToServer();
+    void initQueueFtpPath();
+    QString getNextFtpPath();
+    int getFtpPathCount();
+    // A due interval: never run, or more than `seconds` ago.
+    bool isDue(const QDateTime &last, qint64 seconds) const;
+
+    std::atomic<bool> paused_{false};
+    std::atomic<bool> stop_{false};
+    QFileInfo currentScanFile_;
+    QFileInfo previousScanFile_;
+    QStringList registerPollList_;
+    int registerPollIndex_ = 0;
+    unsigned char sectionsCount_ = 1;
+    QDateTime lastCloudRequest_;
+    QDateTime lastStatusPoll_;
+    QDateTime lastScan_;
+    QDateTime lastCleanup_;
+    QDateTime lastFtpPass_;
+    bool mobileFolderMade_ = false;
+    XHttpTransport *cloud_ = nullptr;
+    QDownloadManagerFTP *ftp_ = nullptr;
+    QStringList ftpPathQueue_;
+    QString ftpPathSource_;
+    QWebServer *webServer_ = nullptr;
+    std::function<void(int ms)> sleeper_ = [](int ms) { QThread::msleep(ulong(ms)); };
+};
