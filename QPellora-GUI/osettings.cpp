@@ -6,6 +6,10 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QUuid>
+#include <QVariant>
+
+#include <variant>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,30 +17,93 @@
 
 #include "qfixedpaths.h"
 
-const char *const OSettings::defaultFtpHost = "ftp.zelmarsoft.ru";
+// A reserved name that never resolves: no FTP traffic until a host is set.
+const char *const OSettings::defaultFtpHost = "ftp.zelmarsoft.invalid";
 
 namespace {
 
-QString text(const QSettings &ini, const char *key, const QString &fallback = QString())
+using Member = std::variant<QString OSettings::*, bool OSettings::*, quint8 OSettings::*, quint32 OSettings::*,
+                            qint32 OSettings::*, quint64 OSettings::*>;
+
+struct Key {
+    const char *group;
+    const char *name;
+    Member member;
+    QVariant fallback; // none for the work folder and the installation id: computed on each read
+    bool written = true;
+};
+
+using S = OSettings;
+
+// Every setting of the operator program, group by group, with its default.
+const std::vector<Key> &keys()
 {
-    return ini.value(QLatin1String(key), fallback).toString();
+    static const std::vector<Key> table = {
+        {"Connect", "isUseKkm", &S::isUseKkm, true},
+        {"Connect", "host", &S::host, QStringLiteral("127.0.0.1")},
+        {"Connect", "port", &S::port, 20000u},
+        {"Connect", "path", &S::path, QVariant()},
+        {"Connect", "isControlFileName", &S::isControlFileName, true},
+        {"Connect", "sections", &S::sections, 1},
+        {"Connect", "pswd", &S::pswd, QString()},
+        {"Connect", "isOldFR", &S::isOldFR, true},
+        {"Connect", "isAutoZReport", &S::isAutoZReport, false},
+        {"Connect", "kkmModelId", &S::kkmModelId, 0},
+        {"Connect", "kkmPortName", &S::kkmPortName, QString()},
+        {"Connect", "kkmSpeedId", &S::kkmSpeedId, 0},
+        {"Connect", "kkmIPAddress", &S::kkmIPAddress, QString()},
+
+        {"WebAPI", "isUseWebAPI", &S::isUseWebAPI, false},
+        {"WebAPI", "scriptTask", &S::scriptTask, QString()},
+        {"WebAPI", "isExtHandShake", &S::isExtHandShake, false},
+        {"WebAPI", "scriptAnswer", &S::scriptAnswer, QString()},
+        {"WebAPI", "scriptPriceList", &S::scriptPriceList, QString()},
+        {"WebAPI", "loginScript", &S::loginScript, QString()},
+        {"WebAPI", "loginToken", &S::loginToken, QString()},
+        {"WebAPI", "userToken", &S::userToken, QString()},
+        {"WebAPI", "pswdToken", &S::pswdToken, QString()},
+        {"WebAPI", "frId", &S::frId, QStringLiteral("test")},
+        {"WebAPI", "timeOut", &S::timeOut, 5000u},
+        {"WebAPI", "requestInterval", &S::requestInterval, 30u},
+        {"WebAPI", "isLockURLs", &S::isLockURLs, false, false},
+
+        {"Other", "defSaleName", &S::defSaleName, QString()},
+        {"Other", "isSingleApp", &S::isSingleApp, true},
+        {"Other", "nonFiskalPrinterName", &S::nonFiskalPrinterName, QString()},
+        {"Other", "outFormat", &S::outFormat, 0},
+        {"Other", "isUsePrinter", &S::isUsePrinter, true},
+        {"Other", "TextBeforeCheck", &S::TextBeforeCheck, QString()},
+        {"Other", "kassirFIO", &S::kassirFIO, QString()},
+        {"Other", "saleLastNalogId", &S::saleLastNalogId, 0},
+        {"Other", "timeOutScan", &S::timeOutScan, 5},
+        {"Other", "isPrintCheck", &S::isPrintCheck, true},
+        {"Other", "isNoTrayIcon", &S::isNoTrayIcon, true},
+        {"Other", "isDebugOn", &S::isDebugOn, true},
+
+        {"FTP", "isUseFtp", &S::isUseFtp, false},
+        {"FTP", "ftpUser", &S::ftpUser, QString()},
+        {"FTP", "ftpPswd", &S::ftpPswd, QString()},
+        {"FTP", "ftpService", &S::ftpService, QString()},
+        {"FTP", "ftpHost", &S::ftpHost, QLatin1String(S::defaultFtpHost), false},
+        {"FTP", "ftpPort", &S::ftpPort, 21, false},
+        {"FTP", "isUseMobile", &S::isUseMobile, false},
+        {"FTP", "guid", &S::guid, QVariant()},
+
+        {"AJAX", "isAjaxApiEnabled", &S::isAjaxApiEnabled, false},
+        {"AJAX", "vAjaxPort", &S::vAjaxPort, 8888},
+        {"AJAX", "isWebAPIRqAfterAjaxRq", &S::isWebAPIRqAfterAjaxRq, false},
+        {"AJAX", "listenAddress", &S::listenAddress, QStringLiteral("127.0.0.1")},
+        {"AJAX", "answerTimeOut", &S::answerTimeOut, 300},
+    };
+    return table;
 }
 
-bool flag(const QSettings &ini, const char *key, bool fallback)
-{
-    // Only empty text, "0" and "false" (any case) read as off.
-    return ini.value(QLatin1String(key), fallback).toBool();
-}
-
-qint32 int32(const QSettings &ini, const char *key, qint32 fallback)
-{
-    return ini.value(QLatin1String(key), fallback).toInt();
-}
-
-quint32 uint32(const QSettings &ini, const char *key, quint32 fallback)
-{
-    return ini.value(QLatin1String(key), fallback).toUInt();
-}
+template <class... F>
+struct Overload : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overload(F...) -> Overload<F...>;
 
 // The file holds passwords and a token: it is created, and kept, owner-only.
 void makeOwnerOnly(const QString &fileName)
@@ -59,73 +126,41 @@ OSettings::OSettings(QObject *parent)
 
 void OSettings::readSettings()
 {
-    const QString programDir = QCoreApplication::applicationDirPath();
     QSettings ini(settingsPath_, QSettings::IniFormat);
-
-    ini.beginGroup(QStringLiteral("Connect"));
-    isUseKkm = flag(ini, "isUseKkm", true);
-    host = text(ini, "host", QStringLiteral("127.0.0.1"));
-    port = uint32(ini, "port", 20000);
-    path = text(ini, "path", QFixedPaths::defaultWorkFolder(programDir));
+    for (const Key &key : keys()) {
+        const QString name = QLatin1String(key.group) + QLatin1Char('/') + QLatin1String(key.name);
+        QVariant fallback = key.fallback;
+        const auto *text = std::get_if<QString S::*>(&key.member);
+        if (text && *text == &S::path)
+            fallback = QFixedPaths::defaultWorkFolder(QCoreApplication::applicationDirPath());
+        else if (text && *text == &S::guid)
+            fallback = QUuid::createUuid().toString(); // a new id until one is written
+        const QVariant value = ini.value(name, fallback);
+        // Flags: only empty text, "0" and "false" (any case) are off; numbers
+        // that do not parse are 0; 8- and 64-bit values are read as 32-bit.
+        std::visit(Overload{
+                       [&](QString S::*m) { this->*m = value.toString(); },
+                       [&](bool S::*m) { this->*m = value.toBool(); },
+                       [&](quint8 S::*m) { this->*m = quint8(value.toInt()); },
+                       [&](quint32 S::*m) { this->*m = value.toUInt(); },
+                       [&](qint32 S::*m) { this->*m = value.toInt(); },
+                       [&](quint64 S::*m) { this->*m = quint64(qint64(value.toInt())); },
+                   },
+                   key.member);
+    }
     QDir().mkpath(path);
-    isControlFileName = flag(ini, "isControlFileName", true);
-    sections = quint8(int32(ini, "sections", 1));
-    pswd = text(ini, "pswd");
-    isOldFR = flag(ini, "isOldFR", true);
-    isAutoZReport = flag(ini, "isAutoZReport", false);
-    kkmModelId = int32(ini, "kkmModelId", 0);
-    kkmPortName = text(ini, "kkmPortName");
-    kkmSpeedId = int32(ini, "kkmSpeedId", 0);
-    kkmIPAddress = text(ini, "kkmIPAddress");
-    ini.endGroup();
+}
 
-    ini.beginGroup(QStringLiteral("WebAPI"));
-    isUseWebAPI = flag(ini, "isUseWebAPI", false);
-    scriptTask = text(ini, "scriptTask");
-    isExtHandShake = flag(ini, "isExtHandShake", false);
-    scriptAnswer = text(ini, "scriptAnswer");
-    scriptPriceList = text(ini, "scriptPriceList");
-    loginScript = text(ini, "loginScript");
-    loginToken = text(ini, "loginToken");
-    userToken = text(ini, "userToken");
-    pswdToken = text(ini, "pswdToken");
-    frId = text(ini, "frId", QStringLiteral("test"));
-    timeOut = uint32(ini, "timeOut", 5000);
-    requestInterval = uint32(ini, "requestInterval", 30);
-    isLockURLs = flag(ini, "isLockURLs", false);
-    ini.endGroup();
-
-    ini.beginGroup(QStringLiteral("Other"));
-    defSaleName = text(ini, "defSaleName");
-    isSingleApp = flag(ini, "isSingleApp", true);
-    nonFiskalPrinterName = text(ini, "nonFiskalPrinterName");
-    outFormat = int32(ini, "outFormat", 0);
-    isUsePrinter = flag(ini, "isUsePrinter", true);
-    TextBeforeCheck = text(ini, "TextBeforeCheck");
-    kassirFIO = text(ini, "kassirFIO");
-    saleLastNalogId = int32(ini, "saleLastNalogId", 0);
-    timeOutScan = int32(ini, "timeOutScan", 5);
-    isPrintCheck = flag(ini, "isPrintCheck", true);
-    isNoTrayIcon = flag(ini, "isNoTrayIcon", true);
-    isDebugOn = flag(ini, "isDebugOn", true);
-    ini.endGroup();
-
-    ini.beginGroup(QStringLiteral("FTP"));
-    isUseFtp = flag(ini, "isUseFtp", false);
-    ftpUser = text(ini, "ftpUser");
-    ftpPswd = text(ini, "ftpPswd");
-    ftpService = text(ini, "ftpService");
-    ftpHost = text(ini, "ftpHost", QLatin1String(defaultFtpHost));
-    ftpPort = int32(ini, "ftpPort", 21);
-    isUseMobile = flag(ini, "isUseMobile", false);
-    guid = text(ini, "guid", QUuid::createUuid().toString());
-    ini.endGroup();
-
-    ini.beginGroup(QStringLiteral("AJAX"));
-    isAjaxApiEnabled = flag(ini, "isAjaxApiEnabled", false);
-    vAjaxPort = quint64(qint64(int32(ini, "vAjaxPort", 8888)));
-    isWebAPIRqAfterAjaxRq = flag(ini, "isWebAPIRqAfterAjaxRq", false);
-    ini.endGroup();
+void OSettings::writeSetting(const QString &groupKey)
+{
+    OSettings fresh; // the file as it is now: only the one key changes
+    for (const Key &key : keys()) {
+        if (QLatin1String(key.group) + QLatin1Char('/') + QLatin1String(key.name) != groupKey || !key.written)
+            continue;
+        std::visit([&](auto m) { fresh.*m = this->*m; }, key.member);
+        fresh.writeSettings();
+        return;
+    }
 }
 
 void OSettings::writeSettings()
@@ -134,69 +169,21 @@ void OSettings::writeSettings()
     makeOwnerOnly(settingsPath_);
     {
         QSettings ini(settingsPath_, QSettings::IniFormat);
-
-        ini.beginGroup(QStringLiteral("Connect"));
-        ini.setValue(QStringLiteral("isUseKkm"), isUseKkm);
-        ini.setValue(QStringLiteral("host"), host);
-        ini.setValue(QStringLiteral("port"), port);
-        ini.setValue(QStringLiteral("path"), path);
-        ini.setValue(QStringLiteral("isControlFileName"), isControlFileName);
-        ini.setValue(QStringLiteral("sections"), uint(sections));
-        ini.setValue(QStringLiteral("pswd"), pswd);
-        ini.setValue(QStringLiteral("isOldFR"), isOldFR);
-        ini.setValue(QStringLiteral("isAutoZReport"), isAutoZReport);
-        ini.setValue(QStringLiteral("kkmModelId"), kkmModelId);
-        ini.setValue(QStringLiteral("kkmPortName"), kkmPortName);
-        ini.setValue(QStringLiteral("kkmSpeedId"), kkmSpeedId);
-        ini.setValue(QStringLiteral("kkmIPAddress"), kkmIPAddress);
-        ini.endGroup();
-
-        // isLockURLs, ftpHost and ftpPort are only ever read: the file keeps its values.
-        ini.beginGroup(QStringLiteral("WebAPI"));
-        ini.setValue(QStringLiteral("isUseWebAPI"), isUseWebAPI);
-        ini.setValue(QStringLiteral("scriptTask"), scriptTask);
-        ini.setValue(QStringLiteral("isExtHandShake"), isExtHandShake);
-        ini.setValue(QStringLiteral("scriptAnswer"), scriptAnswer);
-        ini.setValue(QStringLiteral("scriptPriceList"), scriptPriceList);
-        ini.setValue(QStringLiteral("loginScript"), loginScript);
-        ini.setValue(QStringLiteral("loginToken"), loginToken);
-        ini.setValue(QStringLiteral("userToken"), userToken);
-        ini.setValue(QStringLiteral("pswdToken"), pswdToken);
-        ini.setValue(QStringLiteral("frId"), frId);
-        ini.setValue(QStringLiteral("timeOut"), timeOut);
-        ini.setValue(QStringLiteral("requestInterval"), requestInterval);
-        ini.endGroup();
-
-        ini.beginGroup(QStringLiteral("Other"));
-        ini.setValue(QStringLiteral("defSaleName"), defSaleName);
-        ini.setValue(QStringLiteral("isSingleApp"), isSingleApp);
-        ini.setValue(QStringLiteral("nonFiskalPrinterName"), nonFiskalPrinterName);
-        ini.setValue(QStringLiteral("outFormat"), outFormat);
-        ini.setValue(QStringLiteral("isUsePrinter"), isUsePrinter);
-        ini.setValue(QStringLiteral("TextBeforeCheck"), TextBeforeCheck);
-        ini.setValue(QStringLiteral("kassirFIO"), kassirFIO);
-        ini.setValue(QStringLiteral("saleLastNalogId"), saleLastNalogId);
-        ini.setValue(QStringLiteral("timeOutScan"), timeOutScan);
-        ini.setValue(QStringLiteral("isPrintCheck"), isPrintCheck);
-        ini.setValue(QStringLiteral("isNoTrayIcon"), isNoTrayIcon);
-        ini.setValue(QStringLiteral("isDebugOn"), isDebugOn);
-        ini.endGroup();
-
-        ini.beginGroup(QStringLiteral("FTP"));
-        ini.setValue(QStringLiteral("isUseFtp"), isUseFtp);
-        ini.setValue(QStringLiteral("ftpUser"), ftpUser);
-        ini.setValue(QStringLiteral("ftpPswd"), ftpPswd);
-        ini.setValue(QStringLiteral("ftpService"), ftpService);
-        ini.setValue(QStringLiteral("isUseMobile"), isUseMobile);
-        ini.setValue(QStringLiteral("guid"), guid);
-        ini.endGroup();
-
-        ini.beginGroup(QStringLiteral("AJAX"));
-        ini.setValue(QStringLiteral("isAjaxApiEnabled"), isAjaxApiEnabled);
-        ini.setValue(QStringLiteral("vAjaxPort"), vAjaxPort);
-        ini.setValue(QStringLiteral("isWebAPIRqAfterAjaxRq"), isWebAPIRqAfterAjaxRq);
-        ini.endGroup();
-
+        for (const Key &key : keys()) {
+            if (!key.written)
+                continue; // only ever read: the file keeps its value
+            QVariant value;
+            std::visit(Overload{
+                           [&](QString S::*m) { value = this->*m; },
+                           [&](bool S::*m) { value = this->*m; },
+                           [&](quint8 S::*m) { value = uint(this->*m); },
+                           [&](quint32 S::*m) { value = this->*m; },
+                           [&](qint32 S::*m) { value = this->*m; },
+                           [&](quint64 S::*m) { value = qulonglong(this->*m); },
+                       },
+                       key.member);
+            ini.setValue(QLatin1String(key.group) + QLatin1Char('/') + QLatin1String(key.name), value);
+        }
         ini.sync();
     }
     makeOwnerOnly(settingsPath_);

@@ -125,26 +125,29 @@ void QKkmValues::slotParseAnswer(QDomDocument answer)
 
 void QKkmValues::slotExportToFileINI()
 {
+    static const struct {
+        const char *key;
+        qint64 QKkmValues::*value;
+    } numbers[] = {
+        {"kkm_registers/section_1_sale", &QKkmValues::sale},
+        {"kkm_registers/section_1_sale_return", &QKkmValues::saleReturn},
+        {"kkm_registers/section_2_sale", &QKkmValues::credit},
+        {"kkm_registers/section_2_sale_return", &QKkmValues::creditReturn},
+        {"kkm_registers/section_3_sale", &QKkmValues::card},
+        {"kkm_registers/section_3_sale_return", &QKkmValues::cardReturn},
+        {"kkm_registers/section_4_sale", &QKkmValues::tara},
+        {"kkm_registers/section_4_sale_return", &QKkmValues::taraReturn},
+        {"kkm_info/not_cleared_summa", &QKkmValues::notClearedSumma},
+        {"kkm_info/last_closed_sid", &QKkmValues::lastClosedSession},
+        {"kkm_info/last_doc_number", &QKkmValues::currentDocNumber},
+    };
     QDir().mkpath(workDir);
     QSettings ini(workDir + QStringLiteral("/kkmInfo.ini"), QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("kkm_registers"));
-    ini.setValue(QStringLiteral("section_1_sale"), sale);
-    ini.setValue(QStringLiteral("section_1_sale_return"), saleReturn);
-    ini.setValue(QStringLiteral("section_2_sale"), credit);
-    ini.setValue(QStringLiteral("section_2_sale_return"), creditReturn);
-    ini.setValue(QStringLiteral("section_3_sale"), card);
-    ini.setValue(QStringLiteral("section_3_sale_return"), cardReturn);
-    ini.setValue(QStringLiteral("section_4_sale"), tara);
-    ini.setValue(QStringLiteral("section_4_sale_return"), taraReturn);
-    ini.endGroup();
-    ini.beginGroup(QStringLiteral("kkm_info"));
-    ini.setValue(QStringLiteral("is_online"), isOnline);
-    ini.setValue(QStringLiteral("is_session_closed"), isSessionClosed);
-    ini.setValue(QStringLiteral("not_cleared_summa"), notClearedSumma);
-    ini.setValue(QStringLiteral("last_closed_sid"), lastClosedSession);
-    ini.setValue(QStringLiteral("status_xml"), kkmStatus);
-    ini.setValue(QStringLiteral("last_doc_number"), currentDocNumber);
-    ini.endGroup();
+    for (const auto &number : numbers)
+        ini.setValue(QLatin1String(number.key), this->*number.value);
+    ini.setValue(QStringLiteral("kkm_info/is_online"), isOnline);
+    ini.setValue(QStringLiteral("kkm_info/is_session_closed"), isSessionClosed);
+    ini.setValue(QStringLiteral("kkm_info/status_xml"), kkmStatus);
     ini.sync();
 }
 

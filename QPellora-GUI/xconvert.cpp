@@ -86,6 +86,11 @@ QString num(qint64 value)
     return QString::number(value);
 }
 
+bool isInline(const QString &url)
+{
+    return QUrl(url).scheme() == QLatin1String("data");
+}
+
 // A slip's HTML is outside input: it may not pull in files or remote data.
 class SlipDocument : public QTextDocument
 {
@@ -95,13 +100,39 @@ public:
 protected:
     QVariant loadResource(int type, const QUrl &name) override
     {
-        if (name.scheme() == QLatin1String("data"))
+        if (isInline(name.toString()))
             return QTextDocument::loadResource(type, name);
         qWarning() << "void XConvert::printNonFiskalCheck()" << "Ресурс слип-чека не загружен:"
                    << name.toString();
         return QVariant();
     }
 };
+
+// The text engine loads pictures and backgrounds straight from files when the
+// document hands them none: take out every one that is not inline data.
+void dropOutsideResources(QTextDocument &doc)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QTextCharFormat format = fragment.charFormat();
+            QTextCursor cursor(&doc);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            if (format.isImageFormat() && !isInline(format.toImageFormat().name())) {
+                format.setProperty(QTextFormat::ImageName, QString());
+                format.setProperty(QTextFormat::ImageWidth, 0);
+                format.setProperty(QTextFormat::ImageHeight, 0);
+                cursor.setCharFormat(format);
+            }
+            if (format.hasProperty(QTextFormat::BackgroundImageUrl)
+                && !isInline(format.stringProperty(QTextFormat::BackgroundImageUrl))) {
+                format.clearProperty(QTextFormat::BackgroundImageUrl);
+                cursor.setCharFormat(format);
+            }
+        }
+    }
+}
 
 void setPaperHeight(QPrinter &printer, int heightMm)
 {
@@ -329,25 +360,18 @@ void XConvert::generateGetStatus()
     addCommandToQueue(QStringLiteral("<getDeviceStatus />"));
 }
 
-void XConvert::generateInOutRequest()
+void XConvert::generateCashInOut(int decimals)
 {
     qint64 summa = 0;
-    if (!amountField(1, 2, "Summa", &summa) || summa == 0)
+    if (!amountField(1, decimals, "Summa", &summa) || summa == 0)
         return;
     addCommandToQueue(QStringLiteral("<%1 Summa=\"%2\" />")
                           .arg(summa > 0 ? QStringLiteral("CashIn") : QStringLiteral("CashOut"),
                                num(qAbs(summa))));
 }
 
-void XConvert::generateInOutRequestMDE()
-{
-    qint64 summa = 0;
-    if (!amountField(1, 0, "Summa", &summa) || summa == 0)
-        return;
-    addCommandToQueue(QStringLiteral("<%1 Summa=\"%2\" />")
-                          .arg(summa > 0 ? QStringLiteral("CashIn") : QStringLiteral("CashOut"),
-                               num(qAbs(summa))));
-}
+void XConvert::generateInOutRequest() { generateCashInOut(2); }
+void XConvert::generateInOutRequestMDE() { generateCashInOut(0); }
 
 void XConvert::generateOpenCheckRequest()
 {
@@ -541,10 +565,9 @@ void XConvert::generateSlip()
 {
     qDebug() << "Print Slip detected";
     settings_.readSettings();
-    if (!settings_.isUsePrinter) {
+    if (!settings_.isUsePrinter)
         qWarning() << "Задание на печать слип-чека не исполнилось, т.к. в настройках отключена поддержка чекового принтера";
-        return;
-    }
+    // Tells the operator too when the printer is off.
     printNonFiskalCheck();
 }
 
@@ -590,6 +613,7 @@ void XConvert::printNonFiskalCheck()
 
     SlipDocument doc;
     doc.setHtml(htmlText);
+    dropOutsideResources(doc);
     doc.setDocumentMargin(4);
     QTextBlockFormat blockFormat;
     blockFormat.setLineHeight(0, QTextBlockFormat::LineDistanceHeight);
@@ -604,15 +628,18 @@ void XConvert::printNonFiskalCheck()
     doc.setTextWidth(printer.pageRect(QPrinter::DevicePixel).width());
     const double contentMm = doc.size().height() * 25.4 / printer.resolution();
     const int startMm = qMax(1, int(std::ceil(contentMm)));
-    const int lastMm = qMin(maxSlipHeightMm, startMm + slipGrowthMm);
-    int heightMm = startMm;
-    for (;; ++heightMm) {
-        setPaperHeight(printer, heightMm);
-        doc.setPageSize(printer.pageRect(QPrinter::DevicePixel).size());
-        if (doc.pageCount() <= 1 || heightMm >= lastMm)
-            break;
+    bool fits = startMm <= maxSlipHeightMm;
+    if (fits) {
+        const int lastMm = qMin(maxSlipHeightMm, startMm + slipGrowthMm);
+        for (int heightMm = startMm;; ++heightMm) {
+            setPaperHeight(printer, heightMm);
+            doc.setPageSize(printer.pageRect(QPrinter::DevicePixel).size());
+            if (doc.pageCount() <= 1 || heightMm >= lastMm)
+                break;
+        }
+        fits = doc.pageCount() <= 1;
     }
-    if (doc.pageCount() > 1) {
+    if (!fits) {
         refuseLine(QStringLiteral("Слип-чек не помещается на ленту длиной %1 мм").arg(maxSlipHeightMm));
         return;
     }

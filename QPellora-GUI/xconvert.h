@@ -126,6 +126,8 @@ private:
     QString stuckKey(const QString &fileName) const;
     void emitCloseCheck(qint64 sums[4], const QStringList &taxes);
     void generateTextLine(const char *element);
+    // Roubles (2 decimals) or kopecks (0); the sign gives the direction.
+    void generateCashInOut(int decimals);
     void generateSale(qint64 price, qint64 amount, int group, int tax1);
 
     OSettings settings_;

@@ -44,6 +44,7 @@ XMonitoringThread::XMonitoringThread(eWorkMode mode)
     cloudPackageId_ = -1;
     isCoreAutoStart = !QCoreApplication::arguments().contains(QStringLiteral("coreAutoStartOff"));
     kkmValues_ = new QKkmValues(settings_.path);
+    setupTaskSources();
 }
 
 void XMonitoringThread::setPathWorkDir(QString path)
