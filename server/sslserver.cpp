@@ -65,6 +65,13 @@ SSLServerConnection::SSLServerConnection(qintptr socketDescriptor, KkmPlugin *pl
     deadline_.start(requestDeadlineMs);
 
     if (tls) {
+        // A failed handshake would leave the client waiting for nothing.
+        connect(socket_, &QSslSocket::errorOccurred, this, [this] {
+            if (socket_->isEncrypted())
+                return;
+            qWarning().noquote() << "Ошибка TLS:" << socket_->errorString();
+            socket_->abort();
+        });
         // Relative to the working folder, which is the program's folder.
         socket_->setLocalCertificate(QSslCertificate(readFile(QStringLiteral("ssl/server.crt")),
                                                      QSsl::Pem));
