@@ -152,6 +152,11 @@ void SSLServerConnection::sendAnswer(const QDomDocument &answer)
                    << "Не могу записать ответ. Клиент отвалился...";
         return;
     }
+    if (socket_->mode() != QSslSocket::UnencryptedMode && !socket_->isEncrypted()) {
+        // No handshake, no channel for an answer.
+        socket_->abort();
+        return;
+    }
     const QString peer = socket_->peerAddress().toString();
     socket_->write(answerText(answer));
     writeLimit_.start(answerWriteMs);

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -453,4 +454,19 @@ TEST(ServerProcess, DebugAndMuteSelectWhereLinesGo)
                 << first.toStdString();
         }
     }
+}
+
+// A taken port is reported; the server logs its start line and keeps checking the port.
+TEST(ServerProcess, PortInUseIsReported)
+{
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+    ServerInstallation install;
+    install.addPlugin("libplugin_vaviza_qpellora.so");
+    install.writeConfig(config(taken.serverPort()));
+    install.start();
+    ASSERT_TRUE(install.waitForOutput("Невозможно запустить сервер. Порт занят другим приложением!"));
+    EXPECT_TRUE(install.waitForOutput(
+        QStringLiteral("Сервер запущен в режиме TCP: 127.0.0.1:%1").arg(taken.serverPort())));
+    EXPECT_TRUE(install.waitForCalls("checkPortState", 1));
 }
