@@ -116,7 +116,7 @@ int main(int argc, char *argv[])
     qWarning().noquote() << "QPellora" << versionText();
 
     const QString programDir = QCoreApplication::applicationDirPath();
-    qDebug().noquote() << "SUF0=" + QFixedPaths::installSubfolder(programDir);
+    qDebug().noquote() << "SUF0=" + programDir.section(QLatin1Char('/'), -2, -2);
 
     QString configSuffix;
     if (parser.isSet(configNum)) {
