@@ -362,7 +362,8 @@ int KkmPluginDevice::receiveFrame(QByteArray &answer)
         return LinkBadFrame;
     }
     const quint8 received = quint8(answer.at(answer.size() - 1));
-    const quint8 computed = quint8(QVavizaCommands::calcCRC(answer.left(answer.size() - 1)));
+    // The check byte covers LEN up to the last data byte, not STX.
+    const quint8 computed = quint8(QVavizaCommands::calcCRC(answer.mid(1, answer.size() - 2)));
     if (received != computed) {
         qWarning().noquote() << "Не сходится контрольная сумма!";
         qWarning().noquote() << QString::asprintf("..CRC сообщения=0x%.2x    CRC вычисленное=0x%.2x",
@@ -675,11 +676,9 @@ bool KkmPluginDevice::openPort()
     m_lastExchange = QDateTime::currentDateTime();
     if (!m_port)
         return false;
-    if (m_port->isOpen())
-        return sendENQ() == LinkNak || setUpAgain();
-    if (!m_port->open()) {
+    if (!m_port->isOpen() && !m_port->open()) {
         qWarning().noquote() << "Не могу открыть порт " << m_port->portName()
-                   << ". Возможно он используется другим приложением.";
+                             << ". Возможно он используется другим приложением.";
         m_port->close();
         return false;
     }
@@ -687,9 +686,12 @@ bool KkmPluginDevice::openPort()
     if (result == LinkNak)
         return true;
     if (result == LinkAck) {
+        // The register holds an old answer: take it off the line (getAnswer
+        // confirms it), whether the port was open already or not. A new
+        // set-up would only meet the same answer again.
         qWarning().noquote() << "...ККМ найдена! ACK!";
-        drainPort(15, 100);
-        sendACK();
+        QByteArray old;
+        getAnswer(old);
         return true;
     }
     return setUpAgain();
