@@ -20,7 +20,8 @@ const char kUsage[] =
     "  --session-open           start with an open session\n"
     "  --receipt-open[=TYPE]    start inside an open receipt (0 sale, 1 buy, 2 and 3 returns)\n"
     "  --submode N              start in this submode (2: paper out while printing, 3: waiting to continue)\n"
-    "  --cash KOPECKS           cash in the drawer at start\n";
+    "  --cash KOPECKS           cash in the drawer at start\n"
+    "runs until SIGTERM, SIGINT or SIGHUP; SIGUSR1 makes it silent, SIGUSR2 answers again\n";
 
 bool number(const char *text, unsigned long long max, unsigned long long *out)
 {
@@ -80,16 +81,12 @@ int main(int argc, char **argv)
                 return fail("bad administrator access code");
             initial.adminPassword = uint32_t(n);
         } else if (a == "--session-open") {
-            initial.sessionOpen = true;
-            initial.sessionNumber = uint16_t(initial.lastClosedSession + 1);
+            initial.startSession();
         } else if (a.rfind("--receipt-open", 0) == 0) {
             n = 0;
             if (a.size() > 14 && (a[14] != '=' || !number(a.c_str() + 15, ReturnBuy, &n)))
                 return fail("bad receipt type");
-            initial.sessionOpen = true;
-            initial.sessionNumber = uint16_t(initial.lastClosedSession + 1);
-            initial.receipt.open = true;
-            initial.receipt.type = uint8_t(n);
+            initial.startReceipt(uint8_t(n));
         } else if (a == "--submode") {
             if (!number(value(a.c_str()), 5, &n))
                 return fail("bad submode");
@@ -114,7 +111,10 @@ int main(int argc, char **argv)
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    sigset_t signals = stopSignals;
+    sigaddset(&signals, SIGUSR1);
+    sigaddset(&signals, SIGUSR2);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     Emulator emu(initial);
     if (!record.empty() && !emu.setRecordFile(record))
@@ -146,8 +146,9 @@ int main(int argc, char **argv)
     }
     std::fflush(stdout);
 
-    int sig = 0;
-    sigwait(&stopSignals, &sig);
+    // SIGUSR1 switches the register off (silent), SIGUSR2 back on.
+    for (int sig = 0; sigwait(&signals, &sig) == 0 && !sigismember(&stopSignals, sig);)
+        emu.setSilent(sig == SIGUSR1);
     emu.stop();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -106,6 +107,13 @@ bool Emulator::startPty()
     setNonBlocking(masterFd_);
     ptyPath_ = name;
     journal_.add("START", "pty " + ptyPath_);
+    // The master cannot tell when the host opens or closes the slave while
+    // the emulator holds it too; the opens and closes of the device node can.
+    inotifyFd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (inotifyFd_ < 0 || ::inotify_add_watch(inotifyFd_, name, IN_OPEN | IN_CLOSE) < 0) {
+        journal_.add("LINK", sysError("no connection tracking on the pty"));
+        closeFd(inotifyFd_);
+    }
     return startThread();
 }
 
@@ -117,6 +125,7 @@ bool Emulator::startThread()
         closeFd(listenFd_);
         closeFd(masterFd_);
         closeFd(slaveFd_);
+        closeFd(inotifyFd_);
         return false;
     }
     stopping_ = false;
@@ -138,7 +147,9 @@ void Emulator::stop()
     closeFd(listenFd_);
     closeFd(masterFd_);
     closeFd(slaveFd_);
+    closeFd(inotifyFd_);
     closeFd(wakeFd_);
+    ptyOpeners_ = 0;
     journal_.add("STOP", "");
 }
 
@@ -162,7 +173,7 @@ void Emulator::run()
                 timeoutMs = int(std::max<long long>(0, std::min<long long>(left + 1, kIdlePollMs)));
             }
         }
-        pollfd fds[3];
+        pollfd fds[4];
         nfds_t n = 0;
         fds[n++] = pollfd{wakeFd_, POLLIN, 0};
         const int io = masterFd_ >= 0 ? masterFd_ : clientFd_.load();
@@ -170,8 +181,13 @@ void Emulator::run()
             fds[n++] = pollfd{io, POLLIN, 0};
         if (listenFd_ >= 0)
             fds[n++] = pollfd{listenFd_, POLLIN, 0};
-        if (::poll(fds, n, timeoutMs) < 0 && errno != EINTR)
+        if (inotifyFd_ >= 0)
+            fds[n++] = pollfd{inotifyFd_, POLLIN, 0};
+        if (::poll(fds, n, timeoutMs) < 0 && errno != EINTR) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            journal_.add("STOP", sysError("poll"));
             break;
+        }
         for (nfds_t i = 0; i < n; ++i) {
             if (!fds[i].revents)
                 continue;
@@ -180,6 +196,8 @@ void Emulator::run()
                 [[maybe_unused]] ssize_t r = ::read(wakeFd_, &v, sizeof v);
             } else if (fds[i].fd == listenFd_) {
                 acceptClient();
+            } else if (fds[i].fd == inotifyFd_) {
+                watchPtyOpeners();
             } else {
                 readInput(fds[i].fd);
             }
@@ -209,6 +227,28 @@ void Emulator::acceptClient()
     ++connections_;
     std::lock_guard<std::mutex> lock(mutex_);
     journal_.add("CONNECT", std::to_string(connections_));
+}
+
+void Emulator::watchPtyOpeners()
+{
+    alignas(inotify_event) char buf[4096];
+    ssize_t n;
+    while ((n = ::read(inotifyFd_, buf, sizeof buf)) > 0) {
+        for (char *p = buf; p < buf + n;) {
+            const auto *e = reinterpret_cast<const inotify_event *>(p);
+            p += sizeof(inotify_event) + e->len;
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (e->mask & IN_OPEN) {
+                if (ptyOpeners_++ == 0) {
+                    ++connections_;
+                    journal_.add("CONNECT", std::to_string(connections_));
+                }
+            } else if ((e->mask & IN_CLOSE) && ptyOpeners_ > 0 && --ptyOpeners_ == 0) {
+                link_.disconnected();
+                journal_.add("DISCONNECT", "slave closed by the host");
+            }
+        }
+    }
 }
 
 void Emulator::dropClient(const char *why)
@@ -304,6 +344,7 @@ void Emulator::setSilent(bool silent)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     faults_.remove(FaultKind::Silence);
+    journal_.add("POWER", silent ? "off" : "on");
     if (silent) {
         Fault f;
         f.kind = FaultKind::Silence;

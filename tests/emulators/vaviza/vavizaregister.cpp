@@ -13,6 +13,7 @@ constexpr uint64_t kSumMask = (uint64_t(1) << 40) - 1;
 constexpr uint64_t kSumSignBit = uint64_t(1) << 39;
 constexpr int kMaxDiscountHundredths = 9999;  // 99.99 %
 constexpr uint64_t kQuantityScale = 1000000;  // millionths of a unit
+constexpr uint16_t kReceiptPaperFlags = 0x0002 | 0x0080;  // roll present, paper at the sensor
 
 // A 5-byte sum field; negative two's complement values are refused by callers.
 bool readSum(const Bytes &d, size_t at, int64_t *out)
@@ -105,6 +106,21 @@ int64_t Receipt::itemsTotal() const
     for (const Item &i : items)
         t += i.sum;
     return t;
+}
+
+void RegisterState::startSession()
+{
+    if (!sessionOpen)
+        sessionNumber = uint16_t(lastClosedSession + 1);
+    sessionOpen = true;
+}
+
+void RegisterState::startReceipt(uint8_t type)
+{
+    startSession();
+    receipt = Receipt{};
+    receipt.open = true;
+    receipt.type = type;
 }
 
 uint64_t RegisterState::money(uint8_t r) const
@@ -370,7 +386,9 @@ Answer Register::fullStatus() const
     v.insert(v.end(), {14, 3, 21});   // firmware date
     v.push_back(s_.numberInHall);
     putLE(v, s_.documentNumber, 2);
-    putLE(v, s_.registerFlags, 2);
+    // Without paper the roll and the receipt tape's sensor read empty.
+    const bool paperOut = s_.submode == 1 || s_.submode == 2;
+    putLE(v, paperOut ? s_.registerFlags & ~kReceiptPaperFlags : s_.registerFlags, 2);
     v.push_back(s_.modeByte());
     v.push_back(s_.submode);
     v.push_back(1);                   // port
@@ -402,9 +420,8 @@ Answer Register::openSession(bool fiscalAnswer)
         return Answer{err::SessionAlreadyOpen, {}};
     if (const uint8_t e = printAllowed())
         return Answer{e, {}};
-    s_.sessionOpen = true;
+    s_.startSession();
     s_.sessionOver24h = false;
-    s_.sessionNumber = uint16_t(s_.lastClosedSession + 1);
     const uint32_t fd = nextFiscalDocument(FiscalDocument::SessionOpening);
     closeDocument();
     printed(PrintedLine::Document, 0x02, 0, "SESSION " + std::to_string(s_.sessionNumber) + " OPENED");
@@ -464,9 +481,7 @@ Answer Register::openReceipt(const Bytes &d)
         return Answer{err::BadParameters, {}};
     if (const uint8_t e = documentAllowed())
         return Answer{e, {}};
-    s_.receipt = Receipt{};
-    s_.receipt.open = true;
-    s_.receipt.type = d[0];
+    s_.startReceipt(d[0]);
     return withOperator();
 }
 
@@ -486,9 +501,7 @@ Answer Register::operation(const Bytes &d)
         // An item outside a receipt opens one of its kind.
         if (const uint8_t e = documentAllowed())
             return Answer{e, {}};
-        s_.receipt = Receipt{};
-        s_.receipt.open = true;
-        s_.receipt.type = uint8_t(type);
+        s_.startReceipt(uint8_t(type));
     } else if (s_.receipt.type != type) {
         return Answer{err::BadOperation, {}};
     }
