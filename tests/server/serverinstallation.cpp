@@ -46,7 +46,12 @@ QString ServerInstallation::logFolder() const
 
 void ServerInstallation::addPlugin(const QString &fileName, const QString &fake)
 {
-    QFile::copy(QStringLiteral(FAKES_DIR "/lib%1.so").arg(fake), programDir_ + '/' + fileName);
+    copyPlugin(QStringLiteral(FAKES_DIR "/lib%1.so").arg(fake), fileName);
+}
+
+void ServerInstallation::copyPlugin(const QString &sourcePath, const QString &fileName)
+{
+    QFile::copy(sourcePath, programDir_ + '/' + fileName);
 }
 
 void ServerInstallation::writeConfig(const QString &text, const QString &suffix)

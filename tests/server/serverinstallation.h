@@ -26,6 +26,7 @@ public:
 
     // Copies the recording fake (or another built fake) under `fileName`.
     void addPlugin(const QString &fileName, const QString &fake = QStringLiteral("fake_kkmplugin"));
+    void copyPlugin(const QString &sourcePath, const QString &fileName);
     void writeConfig(const QString &text, const QString &suffix = QString());
     // Makes ssl/server.crt and ssl/server.key with the openssl program.
     QSslCertificate makeCertificate();
