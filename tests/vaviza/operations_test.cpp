@@ -344,3 +344,37 @@ TEST_F(Receipt, LongTextPrintsEveryLineAndReportsTheFirstFailure)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Receipt, InputThatCannotFitIsRefusedBeforeTheRegister)
+{
+    bed.emu.update([](vavizaemu::RegisterState &s) {
+        s.sessionOpen = true;
+        s.receipt.open = true;
+    });
+    const struct {
+        const char *name;
+        std::function<QDomDocument()> call;
+        int id;
+    } cases[] = {
+        {"negative quantity", [&] { return bed.device.FiskalOperation(KkmPlugin::opSale, "x", -1, 1, 1, 1, 1, 1); }, 0x62},
+        {"quantity beyond the field",
+         [&] { return bed.device.FiskalOperation(KkmPlugin::opSale, "x", KkmPluginDevice::MaxQuantity + 1, 1, 1, 1, 1, 1); },
+         0x62},
+        {"picture row beyond the length byte", [&] { return bed.device.LoadImageLine(0, QByteArray(250, '\x01')); }, 255},
+        {"TLV value beyond the length byte", [&] { return bed.device.SetTLV(1, 5, QByteArray(300, 'v')); }, 255},
+    };
+    for (const auto &c : cases) {
+        bed.emu.clearJournal();
+        EXPECT_EQ(run(c.call()).id, c.id) << c.name;
+        EXPECT_TRUE(bed.emu.received().empty()) << c.name;
+    }
+    // The largest quantity that fits still goes through.
+    bed.emu.clearJournal();
+    bed.device.FiskalOperation(KkmPlugin::opSale, "x", KkmPluginDevice::MaxQuantity, 1, 1, 1, 1, 1);
+    ASSERT_EQ(bed.emu.commands().size(), 1u);
+    EXPECT_EQ(vavizaemu::getLE(bed.emu.commands()[0].data, 1, 6), uint64_t(KkmPluginDevice::MaxQuantity) * 1000);
+}
+
+} // namespace
