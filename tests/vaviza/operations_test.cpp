@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "plugintestbed.h"
+#include "testframes.h"
 
 using vavizaemu::Fault;
 using vavizaemu::FaultKind;
@@ -183,12 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
            {0xFF46}, "Buy"),
         op("FiskalOperation return of buy",
            [](auto &d) { return d.FiskalOperation(KkmPlugin::opReturnBuy, "Чай", 1000, 100, 1, 1, 1, 4); }, {0xFF46}, "ReturnBuy")),
-    [](const ::testing::TestParamInfo<OperationCase> &info) {
-        std::string name;
-        for (const char *p = info.param.name; *p; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+    [](const ::testing::TestParamInfo<OperationCase> &info) { return caseName(info.param.name); });
 
 } // namespace
 
