@@ -23,19 +23,23 @@ protected:
     void start(Transport t, const vavizaemu::RegisterState &initial = {})
     {
         emu = std::make_unique<vavizaemu::Emulator>(initial);
-        if (t == Transport::Tcp) {
+        if (t == Transport::Tcp)
             ASSERT_TRUE(emu->startTcp("127.0.0.41", 0)) << emu->error();
-            ASSERT_TRUE(host.connectTcp("127.0.0.41", emu->port()));
-        } else {
+        else
             ASSERT_TRUE(emu->startPty()) << emu->error();
+        reconnect(t);
+    }
+    void reconnect(Transport t)
+    {
+        if (t == Transport::Tcp)
+            ASSERT_TRUE(host.connectTcp("127.0.0.41", emu->port()));
+        else
             ASSERT_TRUE(host.openPty(emu->ptyPath()));
-        }
     }
     void startOpenSession(Transport t = Transport::Tcp)
     {
         vavizaemu::RegisterState s;
-        s.sessionOpen = true;
-        s.sessionNumber = 1;
+        s.startSession();
         start(t, s);
     }
     VavizaClient::Exchange cmd(uint16_t code, const VavizaClient::Bytes &data = {})

@@ -56,6 +56,22 @@ TEST_F(FaultTest, SilenceOfOneCommandLeavesTheRestAnswered)
     EXPECT_FALSE(emu->state().sessionOpen);
 }
 
+TEST_F(FaultTest, SkippedOccurrencesPassFirst)
+{
+    // A register that dies in the middle of an operation: two commands, then nothing.
+    emu->addFault(fault("silence:skip=4,times=always"));
+    EXPECT_EQ(cmd(0x13).error(), 0);  // ENQ and frame: two occurrences
+    EXPECT_EQ(cmd(0x13).error(), 0);
+    EXPECT_EQ(host.enq(), -1);
+    EXPECT_EQ(emu->state().beeps, 2u);
+
+    emu->clearFaults();
+    emu->addFault(fault("error:cmd=13,code=0x50,skip=1"));
+    EXPECT_EQ(cmd(0x13).error(), 0);
+    EXPECT_EQ(cmd(0x13).error(), 0x50);
+    EXPECT_EQ(cmd(0x13).error(), 0);
+}
+
 TEST_F(FaultTest, NakedFrameIsNotCarriedOutAndTheRepeatIs)
 {
     emu->addFault(fault("nak:cmd=e0"));
@@ -128,19 +144,25 @@ TEST_F(FaultTest, GarbageReplyToEnqThenNormalService)
 
 TEST_F(FaultTest, LateRepliesComeLate)
 {
-    for (const char *spec : {"delay-enq:ms=400", "delay-ack:ms=400"}) {
-        SCOPED_TRACE(spec);
-        emu->addFault(fault(spec));
-        if (std::string(spec).rfind("delay-enq", 0) == 0) {
-            host.write({0x05});
-        } else {
+    struct Case {
+        const char *spec;
+        bool frame;  // provoked by a frame, else by ENQ
+    };
+    for (const Case c : {Case{"delay-enq:ms=400", false}, Case{"delay-ack:ms=400", true}}) {
+        SCOPED_TRACE(c.spec);
+        emu->addFault(fault(c.spec));
+        if (c.frame) {
             ASSERT_EQ(host.enq(), 0x15);
             host.write(VavizaClient::frame(VavizaClient::body(0x13, kOperator)));
+        } else {
+            host.write({0x05});
         }
         EXPECT_EQ(host.readByte(kNotYetMs), -1);
-        EXPECT_NE(host.readByte(kDelayMs * 5), -1);
-        host.readUntilQuiet();
-        host.write({0x06});
+        EXPECT_EQ(host.readByte(kDelayMs * 5), c.frame ? 0x06 : 0x15);
+        if (c.frame) {
+            EXPECT_EQ(host.readFrame().size(), 6u) << "the answer follows its ACK";
+            host.write({0x06});
+        }
     }
 }
 
@@ -191,8 +213,9 @@ TEST(FaultSpec, ParsesEveryKeyAndRefusesBadText)
     EXPECT_EQ(f.command, 0xFF46);
     EXPECT_EQ(f.code, 0x72);
     EXPECT_EQ(f.times, kAlways);
-    ASSERT_TRUE(parseFault("short:cut=2,times=3", &f, &why));
+    ASSERT_TRUE(parseFault("short:cut=2,times=3,skip=4", &f, &why));
     EXPECT_EQ(f.cut, 2);
+    EXPECT_EQ(f.skip, 4);
     EXPECT_EQ(f.times, 3);
     ASSERT_TRUE(parseFault("delay-answer:ms=1500", &f, &why));
     EXPECT_EQ(f.ms, 1500);
@@ -201,7 +224,7 @@ TEST(FaultSpec, ParsesEveryKeyAndRefusesBadText)
     EXPECT_EQ(f.times, 1);
 
     for (const char *bad : {"", "fire", "nak:cmd=zz", "nak:times=0", "error:code=256", "stray:bytes=abc",
-                            "stray:bytes=", "nak:color=red", "delay-ack:ms=-5"}) {
+                            "stray:bytes=", "nak:color=red", "delay-ack:ms=-5", "nak:skip=x"}) {
         SCOPED_TRACE(bad);
         why.clear();
         EXPECT_FALSE(parseFault(bad, &f, &why));

@@ -70,6 +70,40 @@ TEST_P(TransportTest, HostNakMakesTheAnswerComeAgain)
     EXPECT_EQ(host.enq(), 0x15);
 }
 
+TEST_P(TransportTest, HostComingBackFindsAnAnswerLeftBehind)
+{
+    ASSERT_TRUE(Emulator::waitUntil([&] { return emu->clientConnected(); }, VavizaClient::kWaitMs));
+    ASSERT_EQ(host.enq(), 0x15);
+    host.write(VavizaClient::frame(VavizaClient::body(0x13, kOperator)));
+    ASSERT_EQ(host.readByte(), 0x06);
+    const Bytes answer = host.readFrame();
+    host.close();
+    ASSERT_TRUE(Emulator::waitUntil([&] { return !emu->clientConnected(); }, VavizaClient::kWaitMs));
+    reconnect(GetParam());
+    ASSERT_TRUE(Emulator::waitUntil([&] { return emu->clientConnected(); }, VavizaClient::kWaitMs));
+    EXPECT_EQ(host.enq(), 0x06);
+    EXPECT_EQ(host.readFrame(), answer);
+    EXPECT_EQ(emu->connections(), 2u);
+}
+
+TEST_P(TransportTest, WhatTheHostLeftUnreadIsGoneButTheAnswerWaits)
+{
+    ASSERT_TRUE(Emulator::waitUntil([&] { return emu->clientConnected(); }, VavizaClient::kWaitMs));
+    ASSERT_EQ(host.enq(), 0x15);
+    host.write(VavizaClient::frame(VavizaClient::body(0x13, kOperator)));
+    ASSERT_TRUE(emu->waitForCommands(1, VavizaClient::kWaitMs));
+    host.close();  // ACK and answer never read
+    ASSERT_TRUE(Emulator::waitUntil([&] { return !emu->clientConnected(); }, VavizaClient::kWaitMs));
+    reconnect(GetParam());
+    ASSERT_TRUE(Emulator::waitUntil([&] { return emu->clientConnected(); }, VavizaClient::kWaitMs));
+    EXPECT_EQ(host.enq(), 0x06);
+    const Bytes answer = host.readFrame();
+    ASSERT_EQ(answer.size(), 6u);
+    EXPECT_EQ(answer[2], 0x13);
+    EXPECT_TRUE(host.readUntilQuiet().empty()) << "no stale bytes from before";
+    EXPECT_EQ(emu->state().beeps, 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Link, TransportTest, testing::Values(Transport::Tcp, Transport::Pty), transportName);
 
 class LinkTest : public EmulatorTest
@@ -99,6 +133,17 @@ TEST_F(LinkTest, BrokenFramesAreRefusedAndNotCarriedOut)
     EXPECT_FALSE(emu->state().sessionOpen);
 }
 
+TEST_F(LinkTest, FrameTooShortForThePasswordIsRefusedByTheRegister)
+{
+    ASSERT_EQ(host.enq(), 0x15);
+    host.write(VavizaClient::frame({0x13, 0x1E, 0x00}));
+    EXPECT_EQ(host.readByte(), 0x06) << "a sound frame as far as the link goes";
+    const Bytes answer = host.readFrame();
+    ASSERT_EQ(answer.size(), 5u);
+    EXPECT_EQ(answer[3], 0x33);
+    EXPECT_EQ(emu->state().beeps, 0u);
+}
+
 TEST_F(LinkTest, StrayHostBytesAreIgnored)
 {
     host.write({0x00, 0x42, 0xFF, 0x06, 0x15});
@@ -116,16 +161,3 @@ TEST_F(LinkTest, ExtendedCommandsAnswerWithBothCodeBytes)
     EXPECT_EQ(host.command(0xFF01, 3535, {}).error(), 0);
 }
 
-TEST_F(LinkTest, NewConnectionFindsAnAnswerLeftBehind)
-{
-    ASSERT_EQ(host.enq(), 0x15);
-    host.write(VavizaClient::frame(VavizaClient::body(0x13, kOperator)));
-    ASSERT_EQ(host.readByte(), 0x06);
-    const Bytes answer = host.readFrame();
-    host.close();
-    ASSERT_TRUE(Emulator::waitUntil([&] { return !emu->clientConnected(); }, VavizaClient::kWaitMs));
-    ASSERT_TRUE(host.connectTcp("127.0.0.41", emu->port()));
-    EXPECT_EQ(host.enq(), 0x06);
-    EXPECT_EQ(host.readFrame(), answer);
-    EXPECT_EQ(emu->connections(), 2u);
-}

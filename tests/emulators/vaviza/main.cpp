@@ -1,9 +1,12 @@
 // The register emulator as a program, for shell-driven tests and by hand.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <pthread.h>
 #include <string>
+#include <vector>
 
 #include "vavizaemulator.h"
 
@@ -14,13 +17,15 @@ const char kUsage[] =
     "  --tcp ADDRESS[:PORT]     listen on a loopback address (port 7778 by default, 0 picks one)\n"
     "  --pty                    open a pseudo-terminal and print its slave path\n"
     "  --record FILE            write the journal to FILE as it happens\n"
+    "  --state FILE             rewrite FILE with the register state after every command\n"
     "  --fault SPEC             script a fault, e.g. nak:cmd=85,times=2 (repeatable)\n"
     "  --operator-password N    operator password (default 30)\n"
     "  --admin-password N       administrator access code (default 30)\n"
     "  --session-open           start with an open session\n"
     "  --receipt-open[=TYPE]    start inside an open receipt (0 sale, 1 buy, 2 and 3 returns)\n"
     "  --submode N              start in this submode (2: paper out while printing, 3: waiting to continue)\n"
-    "  --cash KOPECKS           cash in the drawer at start\n";
+    "  --cash KOPECKS           cash in the drawer at start\n"
+    "runs until SIGTERM, SIGINT or SIGHUP; SIGUSR1 makes it silent, SIGUSR2 answers again\n";
 
 bool number(const char *text, unsigned long long max, unsigned long long *out)
 {
@@ -46,7 +51,7 @@ int main(int argc, char **argv)
     using namespace vavizaemu;
     RegisterState initial;
     std::vector<Fault> faults;
-    std::string tcp, record;
+    std::string tcp, record, stateFile;
     bool pty = false;
 
     for (int i = 1; i < argc; ++i) {
@@ -65,6 +70,8 @@ int main(int argc, char **argv)
             pty = true;
         } else if (a == "--record") {
             record = value("--record");
+        } else if (a == "--state") {
+            stateFile = value("--state");
         } else if (a == "--fault") {
             Fault f;
             std::string why;
@@ -80,16 +87,12 @@ int main(int argc, char **argv)
                 return fail("bad administrator access code");
             initial.adminPassword = uint32_t(n);
         } else if (a == "--session-open") {
-            initial.sessionOpen = true;
-            initial.sessionNumber = uint16_t(initial.lastClosedSession + 1);
+            initial.startSession();
         } else if (a.rfind("--receipt-open", 0) == 0) {
             n = 0;
             if (a.size() > 14 && (a[14] != '=' || !number(a.c_str() + 15, ReturnBuy, &n)))
                 return fail("bad receipt type");
-            initial.sessionOpen = true;
-            initial.sessionNumber = uint16_t(initial.lastClosedSession + 1);
-            initial.receipt.open = true;
-            initial.receipt.type = uint8_t(n);
+            initial.startReceipt(uint8_t(n));
         } else if (a == "--submode") {
             if (!number(value(a.c_str()), 5, &n))
                 return fail("bad submode");
@@ -114,11 +117,16 @@ int main(int argc, char **argv)
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    sigset_t signals = stopSignals;
+    sigaddset(&signals, SIGUSR1);
+    sigaddset(&signals, SIGUSR2);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     Emulator emu(initial);
     if (!record.empty() && !emu.setRecordFile(record))
         return fail("cannot write " + record);
+    if (!stateFile.empty() && !emu.setStateFile(stateFile))
+        return fail("cannot write " + stateFile);
     for (const Fault &f : faults)
         emu.addFault(f);
 
@@ -146,8 +154,9 @@ int main(int argc, char **argv)
     }
     std::fflush(stdout);
 
-    int sig = 0;
-    sigwait(&stopSignals, &sig);
+    // SIGUSR1 switches the register off (silent), SIGUSR2 back on.
+    for (int sig = 0; sigwait(&signals, &sig) == 0 && !sigismember(&stopSignals, sig);)
+        emu.setSilent(sig == SIGUSR1);
     emu.stop();
     return 0;
 }

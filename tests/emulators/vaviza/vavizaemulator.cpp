@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -9,6 +10,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -106,6 +108,13 @@ bool Emulator::startPty()
     setNonBlocking(masterFd_);
     ptyPath_ = name;
     journal_.add("START", "pty " + ptyPath_);
+    // The master cannot tell when the host opens or closes the slave while
+    // the emulator holds it too; the opens and closes of the device node can.
+    inotifyFd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (inotifyFd_ < 0 || ::inotify_add_watch(inotifyFd_, name, IN_OPEN | IN_CLOSE) < 0) {
+        journal_.add("LINK", sysError("no connection tracking on the pty"));
+        closeFd(inotifyFd_);
+    }
     return startThread();
 }
 
@@ -117,6 +126,7 @@ bool Emulator::startThread()
         closeFd(listenFd_);
         closeFd(masterFd_);
         closeFd(slaveFd_);
+        closeFd(inotifyFd_);
         return false;
     }
     stopping_ = false;
@@ -138,7 +148,9 @@ void Emulator::stop()
     closeFd(listenFd_);
     closeFd(masterFd_);
     closeFd(slaveFd_);
+    closeFd(inotifyFd_);
     closeFd(wakeFd_);
+    ptyOpeners_ = 0;
     journal_.add("STOP", "");
 }
 
@@ -162,16 +174,22 @@ void Emulator::run()
                 timeoutMs = int(std::max<long long>(0, std::min<long long>(left + 1, kIdlePollMs)));
             }
         }
-        pollfd fds[3];
+        pollfd fds[4];
         nfds_t n = 0;
+        // Opens and connections first: a host's bytes never come before its open.
         fds[n++] = pollfd{wakeFd_, POLLIN, 0};
+        if (inotifyFd_ >= 0)
+            fds[n++] = pollfd{inotifyFd_, POLLIN, 0};
+        if (listenFd_ >= 0)
+            fds[n++] = pollfd{listenFd_, POLLIN, 0};
         const int io = masterFd_ >= 0 ? masterFd_ : clientFd_.load();
         if (io >= 0)
             fds[n++] = pollfd{io, POLLIN, 0};
-        if (listenFd_ >= 0)
-            fds[n++] = pollfd{listenFd_, POLLIN, 0};
-        if (::poll(fds, n, timeoutMs) < 0 && errno != EINTR)
+        if (::poll(fds, n, timeoutMs) < 0 && errno != EINTR) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            journal_.add("STOP", sysError("poll"));
             break;
+        }
         for (nfds_t i = 0; i < n; ++i) {
             if (!fds[i].revents)
                 continue;
@@ -180,6 +198,8 @@ void Emulator::run()
                 [[maybe_unused]] ssize_t r = ::read(wakeFd_, &v, sizeof v);
             } else if (fds[i].fd == listenFd_) {
                 acceptClient();
+            } else if (fds[i].fd == inotifyFd_) {
+                watchPtyOpeners();
             } else {
                 readInput(fds[i].fd);
             }
@@ -211,6 +231,30 @@ void Emulator::acceptClient()
     journal_.add("CONNECT", std::to_string(connections_));
 }
 
+void Emulator::watchPtyOpeners()
+{
+    alignas(inotify_event) char buf[4096];
+    ssize_t n;
+    while ((n = ::read(inotifyFd_, buf, sizeof buf)) > 0) {
+        for (char *p = buf; p < buf + n;) {
+            const auto *e = reinterpret_cast<const inotify_event *>(p);
+            p += sizeof(inotify_event) + e->len;
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (e->mask & IN_OPEN) {
+                if (ptyOpeners_++ == 0) {
+                    ++connections_;
+                    journal_.add("CONNECT", std::to_string(connections_));
+                }
+            } else if ((e->mask & IN_CLOSE) && ptyOpeners_ > 0 && --ptyOpeners_ == 0) {
+                // As on a real line, what the host left unread is gone.
+                ::tcflush(slaveFd_, TCIFLUSH);
+                link_.disconnected();
+                journal_.add("DISCONNECT", "slave closed by the host");
+            }
+        }
+    }
+}
+
 void Emulator::dropClient(const char *why)
 {
     int fd = clientFd_;
@@ -234,11 +278,19 @@ void Emulator::readInput(int fd)
     }
     std::lock_guard<std::mutex> lock(mutex_);
     journal_.bytes(true, buf, size_t(n));
+    const size_t before = journal_.commands.size();
     link_.input(buf, size_t(n), Clock::now());
+    if (journal_.commands.size() != before && !stateFile_.empty() && !writeStateFile())
+        journal_.add("LINK", sysError("cannot write " + stateFile_));
 }
 
 void Emulator::writeOutput(const Bytes &b)
 {
+    if (masterFd_ >= 0 && inotifyFd_ >= 0 && ptyOpeners_ == 0) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        journal_.add("LINK", "not delivered, line closed: " + hex(b));
+        return;
+    }
     const int fd = masterFd_ >= 0 ? masterFd_ : clientFd_.load();
     size_t done = 0;
     while (fd >= 0 && done < b.size()) {
@@ -267,6 +319,24 @@ bool Emulator::setRecordFile(const std::string &path)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return journal_.openFile(path);
+}
+
+bool Emulator::setStateFile(const std::string &path)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    stateFile_ = path;
+    return writeStateFile();
+}
+
+bool Emulator::writeStateFile()
+{
+    const std::string temporary = stateFile_ + ".tmp";
+    std::FILE *f = std::fopen(temporary.c_str(), "w");
+    if (!f)
+        return false;
+    const std::string text = describeState(register_.state());
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && written && std::rename(temporary.c_str(), stateFile_.c_str()) == 0;
 }
 
 void Emulator::addFault(const Fault &f)
@@ -304,6 +374,7 @@ void Emulator::setSilent(bool silent)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     faults_.remove(FaultKind::Silence);
+    journal_.add("POWER", silent ? "off" : "on");
     if (silent) {
         Fault f;
         f.kind = FaultKind::Silence;

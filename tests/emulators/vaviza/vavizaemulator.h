@@ -40,6 +40,9 @@ public:
 
     // Mirrors the journal into a text file, one line per entry, flushed.
     bool setRecordFile(const std::string &path);
+    // Rewrites `path` with describeState() after every command (atomically,
+    // through a temporary file beside it) and once now.
+    bool setStateFile(const std::string &path);
 
     void addFault(const Fault &f);
     bool addFault(const std::string &spec, std::string *error = nullptr);
@@ -58,8 +61,10 @@ public:
     Bytes received() const;
     Bytes sent() const;
     void clearJournal();
+    // Hosts that connected so far, and whether one is connected now (on the
+    // pseudo-terminal: whether anyone but the emulator has the slave open).
     unsigned connections() const { return connections_; }
-    bool clientConnected() const { return clientFd_ >= 0; }
+    bool clientConnected() const { return clientFd_ >= 0 || ptyOpeners_ > 0; }
 
     // Polls `done` every few milliseconds until it holds or the time is up.
     static bool waitUntil(const std::function<bool()> &done, int timeoutMs);
@@ -71,6 +76,8 @@ private:
     void acceptClient();
     void dropClient(const char *why);
     void readInput(int fd);
+    void watchPtyOpeners();
+    bool writeStateFile();
     void writeOutput(const Bytes &b);
     bool startThread();
 
@@ -87,9 +94,12 @@ private:
     std::atomic<int> clientFd_{-1};
     int masterFd_ = -1;
     int slaveFd_ = -1;
+    int inotifyFd_ = -1;
+    std::atomic<int> ptyOpeners_{0};
     uint16_t port_ = 0;
     std::string address_;
     std::string ptyPath_;
+    std::string stateFile_;
     std::string error_;
     std::atomic<unsigned> connections_{0};
 };

@@ -85,6 +85,8 @@ bool parseFault(const std::string &text, Fault *out, std::string *error)
         if (key == "times") {
             good = value == "always" ? (f.times = kAlways, true)
                                      : parseNumber(value, 10, 1, 1000000, &n) && (f.times = int(n), true);
+        } else if (key == "skip") {
+            good = parseNumber(value, 10, 0, 1000000, &n) && (f.skip = int(n), true);
         } else if (key == "cmd") {
             good = parseNumber(value, 16, 0, 0xFFFF, &n) && (f.command = int(n), true);
         } else if (key == "ms") {
@@ -129,6 +131,10 @@ bool FaultPlan::take(FaultKind kind, int command, Fault *out)
             continue;
         if (!(it->command == kAnyCommand || enqFault(kind) || it->command == command))
             continue;
+        if (it->skip > 0) {
+            --it->skip;
+            return false;
+        }
         *out = *it;
         if (it->times != kAlways && --it->times <= 0)
             faults_.erase(it);

@@ -30,6 +30,7 @@ constexpr int kAnyCommand = -1;
 struct Fault {
     FaultKind kind = FaultKind::Silence;
     int times = 1;                 // occurrences left; kAlways never runs out
+    int skip = 0;                  // matching occurrences let through before the first
     int command = kAnyCommand;     // 0x85, or 0xFF46 for 0xFF 0x46; ignored by the ENQ faults
     int ms = 0;                    // delays
     uint8_t code = 0;              // DeviceError
@@ -37,8 +38,8 @@ struct Fault {
     Bytes bytes;                   // StrayBytes, GarbageEnqReply
 };
 
-// "kind[:key=value,...]" with keys times (a number or "always"), cmd (hex),
-// ms, code (decimal or 0x hex), cut, bytes (hex). False with a reason on bad text.
+// "kind[:key=value,...]" with keys times (a number or "always"), skip, cmd
+// (hex), ms, code (decimal or 0x hex), cut, bytes (hex). False with a reason on bad text.
 bool parseFault(const std::string &text, Fault *out, std::string *error);
 std::string faultName(FaultKind kind);
 

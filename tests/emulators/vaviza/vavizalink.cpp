@@ -6,6 +6,13 @@ namespace vavizaemu {
 
 namespace {
 
+template <typename C>
+void keepBounded(C &c, size_t max)
+{
+    if (c.size() > max)
+        c.erase(c.begin(), c.begin() + long(c.size() / 2));
+}
+
 constexpr int kEnqEvent = -2;  // command value of ENQ for the fault plan
 
 const char *kindName(PrintedLine::Kind k)
@@ -40,6 +47,7 @@ void Journal::add(const std::string &tag, const std::string &text)
 {
     const double s = std::chrono::duration<double>(Clock::now() - start_).count();
     entries.push_back(LogEntry{s, tag, text});
+    keepBounded(entries, kMaxJournalEntries);
     if (file_) {
         std::fprintf(file_, "%.3f %s %s\n", s, tag.c_str(), text.c_str());
         std::fflush(file_);
@@ -50,12 +58,14 @@ void Journal::bytes(bool rx, const uint8_t *data, size_t size)
 {
     Bytes &b = rx ? received : sent;
     b.insert(b.end(), data, data + size);
+    keepBounded(b, kMaxJournalBytes);
     add(rx ? "RX" : "TX", hex(data, size));
 }
 
 void Journal::command(const CommandRecord &c)
 {
     commands.push_back(c);
+    keepBounded(commands, kMaxJournalEntries);
     add("CMD", codeName(c.code) + " pswd=" + std::to_string(c.password) + " data=" + hex(c.data)
                    + " -> err=" + codeName(c.error) + " answer=" + hex(c.answer));
 }

@@ -33,6 +33,11 @@ struct LogEntry {
     std::string text;
 };
 
+// What the journal keeps in memory at most; the oldest half goes beyond it.
+// The record file has everything.
+constexpr size_t kMaxJournalEntries = 200000;
+constexpr size_t kMaxJournalBytes = 4 * 1024 * 1024;
+
 // Everything the emulator saw and did. Not locked: its owner locks.
 class Journal
 {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTextCodec>
 
+#include <cstdio>
 #include <ctime>
 
 namespace vavizaemu {
@@ -13,6 +14,7 @@ constexpr uint64_t kSumMask = (uint64_t(1) << 40) - 1;
 constexpr uint64_t kSumSignBit = uint64_t(1) << 39;
 constexpr int kMaxDiscountHundredths = 9999;  // 99.99 %
 constexpr uint64_t kQuantityScale = 1000000;  // millionths of a unit
+constexpr uint16_t kReceiptPaperFlags = 0x0002 | 0x0080;  // roll present, paper at the sensor
 
 // A 5-byte sum field; negative two's complement values are refused by callers.
 bool readSum(const Bytes &d, size_t at, int64_t *out)
@@ -59,7 +61,11 @@ int receiptTypeOfOperation(uint8_t op)
 
 bool cashComesIn(uint8_t receiptType) { return receiptType == Sale || receiptType == ReturnBuy; }
 
-// Exact data length after the password, or -1 for the commands that check it themselves.
+constexpr int kVariableLength = -1;
+constexpr int kUnknownCommand = -2;
+
+// Exact data length after the password, kVariableLength for the commands
+// that check it themselves, kUnknownCommand for the rest.
 int dataLength(uint16_t code)
 {
     switch (code) {
@@ -80,7 +86,8 @@ int dataLength(uint16_t code)
     case 0xFF0A: return 4;
     case 0xFF36: return 6;
     case 0xFF45: return 16 * 5 + 1 + 30 + 1 + 64;
-    default: return -1;
+    case 0x1E: case 0xFF0C: case 0xFF46: return kVariableLength;
+    default: return kUnknownCommand;
     }
 }
 
@@ -94,6 +101,41 @@ std::string fromDeviceText(const uint8_t *data, size_t size)
     return codec->toUnicode(reinterpret_cast<const char *>(data), int(size)).toStdString();
 }
 
+std::string describeState(const RegisterState &s)
+{
+    std::string out;
+    const auto line = [&](const std::string &key, const std::string &value) { out += key + "=" + value + "\n"; };
+    line("mode", std::to_string(s.modeByte()));
+    line("submode", std::to_string(s.submode));
+    line("session_open", s.sessionOpen ? "1" : "0");
+    line("session", std::to_string(s.sessionNumber));
+    line("last_closed_session", std::to_string(s.lastClosedSession));
+    line("receipt_open", s.receipt.open ? "1" : "0");
+    line("receipt_type", std::to_string(s.receipt.type));
+    line("receipt_items", std::to_string(s.receipt.items.size()));
+    line("receipt_subtotal", std::to_string(s.receipt.subtotal()));
+    line("receipts_closed", std::to_string(s.closedReceipts.size()));
+    if (!s.closedReceipts.empty()) {
+        const ClosedReceipt &r = s.closedReceipts.back();
+        line("last_receipt_type", std::to_string(r.type));
+        line("last_receipt_total", std::to_string(r.total));
+        line("last_receipt_change", std::to_string(r.change));
+    }
+    line("receipt_number", std::to_string(s.receiptNumber));
+    line("document_number", std::to_string(s.documentNumber));
+    line("cash", std::to_string(s.cash));
+    line("not_cleared_sum", std::to_string(s.notClearedSum));
+    line("last_fiscal_document", std::to_string(s.lastFiscalDocument));
+    line("cashier", s.cashierName);
+    line("printed_lines", std::to_string(s.printed.size()));
+    line("picture_rows", std::to_string(s.pictureRows.size()));
+    for (const auto &r : s.moneyRegisters)
+        line("money." + std::to_string(r.first), std::to_string(r.second));
+    for (const auto &r : s.operationRegisters)
+        line("operation." + std::to_string(r.first), std::to_string(r.second));
+    return out;
+}
+
 bool needsAdminPassword(uint16_t code)
 {
     return code == 0x1E || code == 0xFF01 || code == 0xFF0A || code == 0xFF35 || code == 0xFF36;
@@ -105,6 +147,21 @@ int64_t Receipt::itemsTotal() const
     for (const Item &i : items)
         t += i.sum;
     return t;
+}
+
+void RegisterState::startSession()
+{
+    if (!sessionOpen)
+        sessionNumber = uint16_t(lastClosedSession + 1);
+    sessionOpen = true;
+}
+
+void RegisterState::startReceipt(uint8_t type)
+{
+    startSession();
+    receipt = Receipt{};
+    receipt.open = true;
+    receipt.type = type;
 }
 
 uint64_t RegisterState::money(uint8_t r) const
@@ -212,6 +269,8 @@ void Register::clearSessionCounters()
 Answer Register::execute(uint16_t code, uint32_t password, const Bytes &d)
 {
     const int need = dataLength(code);
+    if (need == kUnknownCommand)
+        return Answer{err::UnknownCommand, {}};
     if (need >= 0 && d.size() != size_t(need))
         return Answer{err::BadParameters, {}};
     if (needsAdminPassword(code) ? password != s_.adminPassword
@@ -352,7 +411,7 @@ Answer Register::execute(uint16_t code, uint32_t password, const Bytes &d)
         return closeReceipt(d, true);
     case 0xFF46:
         return operation(d);
-    default:
+    default:  // dataLength() knows no other code
         return Answer{err::UnknownCommand, {}};
     }
 }
@@ -370,7 +429,9 @@ Answer Register::fullStatus() const
     v.insert(v.end(), {14, 3, 21});   // firmware date
     v.push_back(s_.numberInHall);
     putLE(v, s_.documentNumber, 2);
-    putLE(v, s_.registerFlags, 2);
+    // Without paper the roll and the receipt tape's sensor read empty.
+    const bool paperOut = s_.submode == 1 || s_.submode == 2;
+    putLE(v, paperOut ? s_.registerFlags & ~kReceiptPaperFlags : s_.registerFlags, 2);
     v.push_back(s_.modeByte());
     v.push_back(s_.submode);
     v.push_back(1);                   // port
@@ -402,9 +463,8 @@ Answer Register::openSession(bool fiscalAnswer)
         return Answer{err::SessionAlreadyOpen, {}};
     if (const uint8_t e = printAllowed())
         return Answer{e, {}};
-    s_.sessionOpen = true;
+    s_.startSession();
     s_.sessionOver24h = false;
-    s_.sessionNumber = uint16_t(s_.lastClosedSession + 1);
     const uint32_t fd = nextFiscalDocument(FiscalDocument::SessionOpening);
     closeDocument();
     printed(PrintedLine::Document, 0x02, 0, "SESSION " + std::to_string(s_.sessionNumber) + " OPENED");
@@ -464,9 +524,7 @@ Answer Register::openReceipt(const Bytes &d)
         return Answer{err::BadParameters, {}};
     if (const uint8_t e = documentAllowed())
         return Answer{e, {}};
-    s_.receipt = Receipt{};
-    s_.receipt.open = true;
-    s_.receipt.type = d[0];
+    s_.startReceipt(d[0]);
     return withOperator();
 }
 
@@ -486,9 +544,7 @@ Answer Register::operation(const Bytes &d)
         // An item outside a receipt opens one of its kind.
         if (const uint8_t e = documentAllowed())
             return Answer{e, {}};
-        s_.receipt = Receipt{};
-        s_.receipt.open = true;
-        s_.receipt.type = uint8_t(type);
+        s_.startReceipt(uint8_t(type));
     } else if (s_.receipt.type != type) {
         return Answer{err::BadOperation, {}};
     }

@@ -157,6 +157,11 @@ struct RegisterState {
     unsigned beeps = 0, cuts = 0, drawerOpenings = 0, fedLines = 0;
     unsigned clicheRuns = 0, advertisementRuns = 0, repeatedDocuments = 0;
 
+    // Starting states for tests: an open session (numbered after the last
+    // closed one), or a receipt of the given kind left open in it.
+    void startSession();
+    void startReceipt(uint8_t type = Sale);
+
     // Register values; numbers never written read 0 (241 is `cash`).
     uint64_t money(uint8_t r) const;
     uint16_t operations(uint8_t r) const;
@@ -212,6 +217,9 @@ private:
 
     RegisterState s_;
 };
+
+// The state as "key=value" lines, for shell-driven tests (see README).
+std::string describeState(const RegisterState &s);
 
 // Windows-1251 bytes as UTF-8, with trailing blanks and zero bytes removed.
 std::string fromDeviceText(const uint8_t *data, size_t size);
