@@ -402,6 +402,10 @@ int KkmPluginDevice::doneCommand(QByteArray frame, QByteArray &answer, bool flag
 {
     Q_UNUSED(flag)
     answer.clear();
+    if (!m_initialised) {
+        qWarning().noquote() << "Касса не инициализирована";
+        return LinkNone;
+    }
     if (frame.isEmpty()) {
         qWarning().noquote() << "Команда не отправлена: кадр не собран";
         return LinkNone;
@@ -1176,9 +1180,15 @@ QDomDocument KkmPluginDevice::FiskalOperation(OperationType type, const QString 
     qWarning().noquote() << "Команда <ПРОДАЖА>";
     static const QMap<int, QString> names{
         {opSale, "Sale"}, {opReturnSale, "ReturnSale"}, {opBuy, "Buy"}, {opReturnBuy, "ReturnBuy"}};
-    // Thousandths of a unit at the interface, millionths in the register's field.
+    const QString name = names.value(type, "FiskalOperation");
+    // Thousandths of a unit at the interface, millionths in the register's
+    // 6-byte field; a quantity that does not fit is the register's own range error.
+    if (quantity < 0 || quantity > MaxQuantity) {
+        qWarning().noquote() << "Quantity out of range:" << quantity;
+        return answer(QuantityRangeCode, QKkmVaviza_State::getErrorText(QuantityRangeCode), name);
+    }
     return runSimpleCommand(m_commands->OperationFNv2(type, quantity * 1000, price, department, tax,
                                                       positionType, paymentType,
                                                       QKkmDefines::utf2win1251(text)),
-                            names.value(type, "FiskalOperation"));
+                            name);
 }

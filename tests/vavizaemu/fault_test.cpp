@@ -113,6 +113,8 @@ TEST_F(FaultTest, DamagedAnswerComesRightAfterNak)
         {"bad-check", [](const Bytes &g) { Bytes b = g; b.back() ^= 0x5A; return b; }},
         {"short:cut=3", [](const Bytes &g) { return Bytes(g.begin(), g.end() - 3); }},
         {"bare-answer", [](const Bytes &) { return VavizaClient::frame({0x1A}); }},
+        {"bad-len:len=0x90", [](const Bytes &g) { Bytes b = g; b[1] = 0x90; return b; }},
+        {"bad-len:len=3", [](const Bytes &g) { Bytes b = g; b[1] = 3; return b; }},
         {"stray:bytes=aa5500", [](const Bytes &g) {
              Bytes b(3 + g.size());
              b[0] = 0xAA;
@@ -217,6 +219,8 @@ TEST(FaultSpec, ParsesEveryKeyAndRefusesBadText)
     EXPECT_EQ(f.cut, 2);
     EXPECT_EQ(f.skip, 4);
     EXPECT_EQ(f.times, 3);
+    ASSERT_TRUE(parseFault("bad-len:len=0x80", &f, &why));
+    EXPECT_EQ(f.len, 0x80);
     ASSERT_TRUE(parseFault("delay-answer:ms=1500", &f, &why));
     EXPECT_EQ(f.ms, 1500);
     ASSERT_TRUE(parseFault("silence", &f, &why));
@@ -224,7 +228,7 @@ TEST(FaultSpec, ParsesEveryKeyAndRefusesBadText)
     EXPECT_EQ(f.times, 1);
 
     for (const char *bad : {"", "fire", "nak:cmd=zz", "nak:times=0", "error:code=256", "stray:bytes=abc",
-                            "stray:bytes=", "nak:color=red", "delay-ack:ms=-5", "nak:skip=x"}) {
+                            "stray:bytes=", "nak:color=red", "delay-ack:ms=-5", "nak:skip=x", "bad-len:len=300"}) {
         SCOPED_TRACE(bad);
         why.clear();
         EXPECT_FALSE(parseFault(bad, &f, &why));

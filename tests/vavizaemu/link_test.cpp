@@ -86,6 +86,24 @@ TEST_P(TransportTest, HostComingBackFindsAnAnswerLeftBehind)
     EXPECT_EQ(emu->connections(), 2u);
 }
 
+TEST_P(TransportTest, WhatTheHostLeftUnreadIsGoneButTheAnswerWaits)
+{
+    ASSERT_TRUE(Emulator::waitUntil([&] { return emu->clientConnected(); }, VavizaClient::kWaitMs));
+    ASSERT_EQ(host.enq(), 0x15);
+    host.write(VavizaClient::frame(VavizaClient::body(0x13, kOperator)));
+    ASSERT_TRUE(emu->waitForCommands(1, VavizaClient::kWaitMs));
+    host.close();  // ACK and answer never read
+    ASSERT_TRUE(Emulator::waitUntil([&] { return !emu->clientConnected(); }, VavizaClient::kWaitMs));
+    reconnect(GetParam());
+    ASSERT_TRUE(Emulator::waitUntil([&] { return emu->clientConnected(); }, VavizaClient::kWaitMs));
+    EXPECT_EQ(host.enq(), 0x06);
+    const Bytes answer = host.readFrame();
+    ASSERT_EQ(answer.size(), 6u);
+    EXPECT_EQ(answer[2], 0x13);
+    EXPECT_TRUE(host.readUntilQuiet().empty()) << "no stale bytes from before";
+    EXPECT_EQ(emu->state().beeps, 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Link, TransportTest, testing::Values(Transport::Tcp, Transport::Pty), transportName);
 
 class LinkTest : public EmulatorTest

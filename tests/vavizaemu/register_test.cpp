@@ -243,6 +243,7 @@ TEST_F(RegisterTest, PasswordsGuardTheirCommands)
     EXPECT_EQ(host.command(0x13, 8).error(), err::WrongPassword);
     EXPECT_EQ(host.command(0x1E, 7, name).error(), err::WrongPassword);
     EXPECT_EQ(host.command(0xFF01, 7).error(), err::WrongPassword);
+    EXPECT_EQ(host.command(0x10, 8).error(), err::UnknownCommand) << "unknown before the password";
     EXPECT_EQ(emu->state().beeps, 2u);
     EXPECT_EQ(host.command(0x1E, 4242, name).error(), 0);
     EXPECT_EQ(emu->state().cashierName, "Ivanova");
@@ -416,4 +417,26 @@ TEST_F(RegisterTest, ExtendedCloseAndCorrectionReceipt)
     EXPECT_EQ(fromLe(corr.data(), 0, 2), 2u) << "second receipt of the session";
     EXPECT_EQ(fromLe(corr.data(), 2, 4), 2u);
     EXPECT_EQ(host.command(0xFF36, 30, cat({le(1, 5), {2}})).error(), err::BadOperation) << "one per start";
+}
+
+// What a host can make the register keep is bounded.
+TEST(RegisterLimits, ReceiptItemsTlvsAndPrintedLines)
+{
+    Register r;
+    r.state().startSession();
+    for (size_t i = 0; i < kMaxReceiptItems; ++i)
+        ASSERT_EQ(r.execute(0xFF46, 30, item(1, 1000000, 1)).error, 0);
+    EXPECT_EQ(r.execute(0xFF46, 30, item(1, 1000000, 1)).error, err::ReceiptOperationLimit);
+    const Bytes tlv = cat({le(1008, 2), le(1, 2), {7}});
+    for (size_t i = 0; i < kMaxTlvs; ++i)
+        ASSERT_EQ(r.execute(0xFF0C, 30, tlv).error, 0);
+    EXPECT_EQ(r.execute(0xFF0C, 30, tlv).error, err::ReceiptOperationLimit);
+    EXPECT_EQ(r.state().receipt.items.size(), kMaxReceiptItems);
+
+    r.state() = RegisterState();
+    for (size_t i = 0; i <= kMaxPrintedLines; ++i)
+        ASSERT_EQ(r.execute(0x17, 30, printData(2, QString::number(i), 40)).error, 0);
+    ASSERT_EQ(r.state().printed.size(), kMaxPrintedLines);
+    EXPECT_EQ(r.state().printed.front().text, "1") << "the oldest line went";
+    EXPECT_EQ(r.state().printed.back().text, std::to_string(kMaxPrintedLines));
 }

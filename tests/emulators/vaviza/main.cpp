@@ -1,9 +1,12 @@
 // The register emulator as a program, for shell-driven tests and by hand.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <pthread.h>
 #include <string>
+#include <vector>
 
 #include "vavizaemulator.h"
 
@@ -14,6 +17,7 @@ const char kUsage[] =
     "  --tcp ADDRESS[:PORT]     listen on a loopback address (port 7778 by default, 0 picks one)\n"
     "  --pty                    open a pseudo-terminal and print its slave path\n"
     "  --record FILE            write the journal to FILE as it happens\n"
+    "  --state FILE             rewrite FILE with the register state after every command\n"
     "  --fault SPEC             script a fault, e.g. nak:cmd=85,times=2 (repeatable)\n"
     "  --operator-password N    operator password (default 30)\n"
     "  --admin-password N       administrator access code (default 30)\n"
@@ -47,7 +51,7 @@ int main(int argc, char **argv)
     using namespace vavizaemu;
     RegisterState initial;
     std::vector<Fault> faults;
-    std::string tcp, record;
+    std::string tcp, record, stateFile;
     bool pty = false;
 
     for (int i = 1; i < argc; ++i) {
@@ -66,6 +70,8 @@ int main(int argc, char **argv)
             pty = true;
         } else if (a == "--record") {
             record = value("--record");
+        } else if (a == "--state") {
+            stateFile = value("--state");
         } else if (a == "--fault") {
             Fault f;
             std::string why;
@@ -119,6 +125,8 @@ int main(int argc, char **argv)
     Emulator emu(initial);
     if (!record.empty() && !emu.setRecordFile(record))
         return fail("cannot write " + record);
+    if (!stateFile.empty() && !emu.setStateFile(stateFile))
+        return fail("cannot write " + stateFile);
     for (const Fault &f : faults)
         emu.addFault(f);
 

@@ -63,7 +63,13 @@ constexpr uint8_t OperCashOut = 154;        // payout documents of the session
 constexpr size_t kPictureRows = 200;
 constexpr size_t kPictureRowBytes = 40;
 constexpr size_t kMaxReceiptItems = 200;
-constexpr size_t kMaxPrintedLines = 10000;  // oldest lines are dropped beyond this
+// What the state keeps of what hosts send: the oldest printed lines,
+// closed receipts and fiscal documents go beyond these; new table cells and
+// TLV records are refused.
+constexpr size_t kMaxPrintedLines = 10000;
+constexpr size_t kMaxKeptDocuments = 100000;
+constexpr size_t kMaxTableCells = 10000;
+constexpr size_t kMaxTlvs = 1000;
 
 struct PrintedLine {
     enum Kind { Text, Bold, Font, Document };
@@ -217,6 +223,9 @@ private:
 
     RegisterState s_;
 };
+
+// The state as "key=value" lines, for shell-driven tests (see README).
+std::string describeState(const RegisterState &s);
 
 // Windows-1251 bytes as UTF-8, with trailing blanks and zero bytes removed.
 std::string fromDeviceText(const uint8_t *data, size_t size);
