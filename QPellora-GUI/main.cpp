@@ -2,6 +2,7 @@
 // task engine and the device server process, and the event loop.
 
 #include <QDateTime>
+#include <QDebug>
 #include <QLocale>
 #include <QMutex>
 #include <QTextCodec>
