@@ -17,7 +17,8 @@
 
 #include "qfixedpaths.h"
 
-const char *const OSettings::defaultFtpHost = "ftp.zelmarsoft.ru";
+// A reserved name that never resolves: no FTP traffic until a host is set.
+const char *const OSettings::defaultFtpHost = "ftp.zelmarsoft.invalid";
 
 namespace {
 
@@ -91,6 +92,8 @@ const std::vector<Key> &keys()
         {"AJAX", "isAjaxApiEnabled", &S::isAjaxApiEnabled, false},
         {"AJAX", "vAjaxPort", &S::vAjaxPort, 8888},
         {"AJAX", "isWebAPIRqAfterAjaxRq", &S::isWebAPIRqAfterAjaxRq, false},
+        {"AJAX", "listenAddress", &S::listenAddress, QStringLiteral("127.0.0.1")},
+        {"AJAX", "answerTimeOut", &S::answerTimeOut, 300},
     };
     return table;
 }
@@ -151,6 +154,18 @@ void OSettings::readSettings()
                    key.member);
     }
     QDir().mkpath(path);
+}
+
+void OSettings::writeSetting(const QString &groupKey)
+{
+    OSettings fresh; // the file as it is now: only the one key changes
+    for (const Key &key : keys()) {
+        if (QLatin1String(key.group) + QLatin1Char('/') + QLatin1String(key.name) != groupKey || !key.written)
+            continue;
+        std::visit([&](auto m) { fresh.*m = this->*m; }, key.member);
+        fresh.writeSettings();
+        return;
+    }
 }
 
 void OSettings::writeSettings()

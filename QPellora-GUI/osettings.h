@@ -14,6 +14,9 @@ public:
 
     void readSettings();
     void writeSettings();
+    // Writes one key ("Group/key") from this instance into the file as it is
+    // now, leaving every other value the file holds.
+    void writeSetting(const QString &groupKey);
 
     QString fileName() const { return settingsPath_; }
 
@@ -64,6 +67,8 @@ public:
     bool isAjaxApiEnabled = false;
     quint64 vAjaxPort = 0;
     bool isWebAPIRqAfterAjaxRq = false;
+    QString listenAddress;  // AJAX/listenAddress: the local HTTP interface's address
+    qint32 answerTimeOut = 0; // AJAX/answerTimeOut: seconds a request waits for its answer
 
     qint32 kkmModelId = 0;
     QString kkmPortName;

@@ -43,6 +43,7 @@ XMonitoringThread::XMonitoringThread(eWorkMode mode)
     cloudPackageId_ = -1;
     isCoreAutoStart = !QCoreApplication::arguments().contains(QStringLiteral("coreAutoStartOff"));
     kkmValues_ = std::make_unique<QKkmValues>(settings_.path);
+    setupTaskSources();
 }
 
 // Only after the thread has ended: the reader lives on it.

@@ -13,12 +13,17 @@
 #include <QStringList>
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
 #include "osettings.h"
 #include "qkkmvalues.h"
 #include "xconvert.h"
+
+class QWebServer;
+class XHttpTransport;
+class QDownloadManagerFTP;
 
 class XMonitoringThread : public QThread
 {
@@ -123,4 +128,67 @@ private:
     QDateTime lastAnswerTime_;
     std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
     ExchangeLimits limits_;
+
+    // ---- The task loop and its sources (xmonitoringthread_loop.cpp) ----
+public:
+    // Pauses of the loop.
+    static const int startWaitMs = 5000;
+    static const int cycleSleepMs = 650;
+    static const int pausedSleepMs = 850;
+    static const int statusPollOnlineS = 20;
+    static const int statusPollOfflineS = 5;
+    static const int ftpPassS = 10;
+    static const int cleanupS = 900;
+
+    void setSectionsCount(unsigned char n);
+    QStringList registerPollList() const { return registerPollList_; }
+    QWebServer *webServer() const { return webServer_; }
+    // Test seam: the loop's sleeps (the start wait and the cycle pauses).
+    void setSleeper(std::function<void(int ms)> sleeper) { sleeper_ = std::move(sleeper); }
+
+public slots:
+    void slotPause(bool isSetPaused);
+    // Ends the loop after the cycle in which it is seen; never kills the thread.
+    void terminate();
+    void slotNeedLoadRegisters();
+    void slotGetDeviceStatus();
+    void getHTTPTasksAndStoreToFile();
+
+protected:
+    void run() override;
+
+private:
+    void setupTaskSources();
+    void runAsHTTPMode();
+    void runCycle();
+    QFileInfoList taskFiles(const QStringList &patterns) const;
+    void scanWorkFolder();
+    void ftpPass();
+    void ftpVisit(const QString &folder);
+    bool isAnswerSendedToServer();
+    void initQueueFtpPath();
+    QString getNextFtpPath();
+    int getFtpPathCount();
+    // A due interval: never run, or more than `seconds` ago.
+    bool isDue(const QDateTime &last, qint64 seconds) const;
+
+    std::atomic<bool> paused_{false};
+    std::atomic<bool> stop_{false};
+    QFileInfo currentScanFile_;
+    QFileInfo previousScanFile_;
+    QStringList registerPollList_;
+    int registerPollIndex_ = 0;
+    unsigned char sectionsCount_ = 1;
+    QDateTime lastCloudRequest_;
+    QDateTime lastStatusPoll_;
+    QDateTime lastScan_;
+    QDateTime lastCleanup_;
+    QDateTime lastFtpPass_;
+    bool mobileFolderMade_ = false;
+    XHttpTransport *cloud_ = nullptr;
+    QDownloadManagerFTP *ftp_ = nullptr;
+    QStringList ftpPathQueue_;
+    QString ftpPathSource_;
+    QWebServer *webServer_ = nullptr;
+    std::function<void(int ms)> sleeper_ = [](int ms) { QThread::msleep(ulong(ms)); };
 };
