@@ -36,7 +36,7 @@ public:
     std::vector<Bytes> frames() const;
     int enqCount() const { return enqs_; }
 
-    static const uint8_t ENQ = 0x05, ACK = 0x06, NAK = 0x15, STX = 0x02, ETX = 0x03, EOT = 0x04,
+    static constexpr uint8_t ENQ = 0x05, ACK = 0x06, NAK = 0x15, STX = 0x02, ETX = 0x03, EOT = 0x04,
                          DLE = 0x10;
     // STX, stuffed data, ETX, XOR check: what the register sends.
     static Bytes frame(const Bytes &data, bool badCheck = false);
