@@ -137,11 +137,8 @@ static void parityOptions(termios &t, int parity)
     }
 }
 
-int SerialPortPosix::applyOptions()
+void SerialPortPosix::fillOptions(termios &t) const
 {
-    termios t{};
-    if (::tcgetattr(fd_, &t) != 0)
-        return error_system_to_device(errno);
     const speed_t speed = speedOf(baudRate_);
     ::cfsetispeed(&t, speed);
     ::cfsetospeed(&t, speed);
@@ -160,6 +157,14 @@ int SerialPortPosix::applyOptions()
     t.c_oflag &= ~OPOST;
     t.c_iflag &= ~(INLCR | ICRNL | IXON | IXANY | IXOFF);
     t.c_lflag &= ~(ISIG | ICANON | ECHO | ECHOE);
+}
+
+int SerialPortPosix::applyOptions()
+{
+    termios t{};
+    if (::tcgetattr(fd_, &t) != 0)
+        return error_system_to_device(errno);
+    fillOptions(t);
     if (::tcsetattr(fd_, TCSANOW, &t) != 0)
         return error_system_to_device(errno);
     return 0;

@@ -3,6 +3,7 @@
 #include "abstractiodevice.h"
 
 #include <string>
+#include <termios.h>
 
 // Settings and timeouts of a serial line; the platform class opens the terminal.
 class SerialPort : public AbstractIODevice
@@ -53,6 +54,9 @@ public:
     int write(const void *data, int n) override;
 
     const std::string &devicePath() const { return path_; }
+    // The line's options written over the current ones: speed, size, parity,
+    // stop bits, flow control and raw mode.
+    void fillOptions(termios &t) const;
 
 private:
     int applyOptions();
