@@ -141,6 +141,16 @@ void TcpLink::write(const Bytes &bytes)
     writeAll(client_, bytes);
 }
 
+void TcpLink::resetConnection()
+{
+    int fd = client_.exchange(-1);
+    if (fd >= 0) {
+        linger l{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        ::close(fd);
+    }
+}
+
 void TcpLink::dropConnection()
 {
     int fd = client_.exchange(-1);

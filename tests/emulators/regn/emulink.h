@@ -61,11 +61,14 @@ public:
     bool readByte(uint8_t &b, int ms) override;
     void write(const Bytes &bytes) override;
     void dropConnection() override;
+    // Ends the connection with a reset, so the driver's next send fails at once.
+    void resetConnection();
     int port() const { return port_; }
     int acceptedConnections() const { return accepted_; }
+    // Takes the driver's pending connection, if there is none yet.
+    bool ensureClient(int ms);
 
 private:
-    bool ensureClient(int ms);
     int listen_ = -1;
     std::atomic<int> client_{-1};
     std::atomic<int> accepted_{0};
