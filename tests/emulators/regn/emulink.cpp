@@ -19,10 +19,23 @@ Bytes Link::written() const
     return written_;
 }
 
+Bytes Link::received() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return received_;
+}
+
 void Link::clearWritten()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     written_.clear();
+    received_.clear();
+}
+
+void Link::recordReceived(uint8_t b)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    received_.push_back(b);
 }
 
 void Link::recordWritten(const Bytes &bytes)
@@ -71,9 +84,10 @@ PtyLink::~PtyLink()
 
 bool PtyLink::readByte(uint8_t &b, int ms)
 {
-    if (!pollIn(master_, ms))
+    if (!pollIn(master_, ms) || ::read(master_, &b, 1) != 1)
         return false;
-    return ::read(master_, &b, 1) == 1;
+    recordReceived(b);
+    return true;
 }
 
 void PtyLink::write(const Bytes &bytes)
@@ -127,8 +141,10 @@ bool TcpLink::readByte(uint8_t &b, int ms)
     if (!pollIn(fd, ms))
         return false;
     ssize_t r = ::recv(fd, &b, 1, 0);
-    if (r == 1)
+    if (r == 1) {
+        recordReceived(b);
         return true;
+    }
     // The driver closed its end; wait for its next connection.
     if (client_.compare_exchange_strong(fd, -1))
         ::close(fd);

@@ -22,14 +22,18 @@ public:
     virtual void dropConnection() {}
     // Everything written towards the driver so far, in order.
     Bytes written() const;
+    // Everything the driver sent, in order.
+    Bytes received() const;
     void clearWritten();
 
 protected:
     void recordWritten(const Bytes &bytes);
+    void recordReceived(uint8_t b);
 
 private:
     mutable std::mutex mutex_;
     Bytes written_;
+    Bytes received_;
 };
 
 // Pseudo-terminal: the driver opens the slave as its serial device.
