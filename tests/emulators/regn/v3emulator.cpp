@@ -195,12 +195,14 @@ void V3Emulator::onAdd(uint8_t id, const Bytes &data)
     Bytes answer = script.execute ? execute(add.command) : Bytes{};
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (script.execute)
+        // A scripted Req answer makes the task known even when it never ran.
+        if (script.execute || script.reqReply)
             tasks_[add.taskId] = Task{answer, script.reqReply};
         else
             tasks_.erase(add.taskId);
         if (script.asyncAfterMs >= 0) {
-            Bytes async{0xA3, add.taskId};
+            Bytes async{script.asyncStatus,
+                        uint8_t(script.asyncTask >= 0 ? script.asyncTask : add.taskId)};
             async.insert(async.end(), answer.begin(), answer.end());
             delayed_.push_back({std::chrono::steady_clock::now() +
                                     std::chrono::milliseconds(script.asyncAfterMs),

@@ -32,6 +32,8 @@ public:
         ReplyFn addReply;      // answer to the Add; null: the default
         ReplyFn reqReply;      // answer to each Req of the task; null: the default
         int asyncAfterMs = -1; // >= 0: the result also comes as an asynchronous packet
+        uint8_t asyncStatus = 0xA3;
+        int asyncTask = -1;    // the task ID that packet names; -1: the task's own
     };
     // Default: A3 and the answer when the Add asks for a result, else A1; a Req of a
     // known task gets A3 and the answer, of an unknown one B3.
