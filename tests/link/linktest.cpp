@@ -41,7 +41,7 @@ regnemu::Bytes toBytes(const CmdBuf &b)
     return regnemu::Bytes(b.begin(), b.end());
 }
 
-static std::wstring wide(const std::string &s)
+std::wstring widen(const std::string &s)
 {
     return std::wstring(s.begin(), s.end());
 }
@@ -49,7 +49,7 @@ static std::wstring wide(const std::string &s)
 Settings ptySettings(const regnemu::PtyLink &pty)
 {
     Settings s;
-    s.set(L"Port", L"TTY").set(L"TTYSuffix", wide(pty.ttySuffix())).set(L"OfdPort", L"NONE");
+    s.set(L"Port", L"TTY").set(L"TTYSuffix", widen(pty.ttySuffix())).set(L"OfdPort", L"NONE");
     return s;
 }
 

@@ -23,6 +23,8 @@ std::string logText();
 CmdBuf bytes(std::initializer_list<unsigned char> b);
 regnemu::Bytes toBytes(const CmdBuf &b);
 
+std::wstring widen(const std::string &ascii);
+
 // Settings for a port on the emulator's pseudo-terminal or loopback server.
 Settings ptySettings(const regnemu::PtyLink &pty);
 Settings tcpSettings(const regnemu::TcpLink &tcp);

@@ -22,7 +22,7 @@ Settings serialSettings(const std::wstring &port, const std::wstring &suffix = L
 std::unique_ptr<SerialPortPosix> openOn(const regnemu::PtyLink &pty, Settings s)
 {
     s.set(L"Port", L"TTY").set(L"TTYSuffix",
-                               std::wstring(pty.ttySuffix().begin(), pty.ttySuffix().end()));
+                               widen(pty.ttySuffix()));
     auto port = std::make_unique<SerialPortPosix>();
     EXPECT_EQ(port->init(s), 0);
     EXPECT_EQ(port->open(), 0);
@@ -240,7 +240,7 @@ TEST(SerialPort, InitReopensAnOpenPort)
     auto port = openOn(pty, Settings());
     Settings s;
     s.set(L"Port", L"TTY").set(L"TTYSuffix",
-                               std::wstring(pty.ttySuffix().begin(), pty.ttySuffix().end()));
+                               widen(pty.ttySuffix()));
     s.set(L"BaudRate", 2400);
     EXPECT_EQ(port->init(s), 0);
     EXPECT_TRUE(port->enabled());
