@@ -52,14 +52,22 @@ int codeOf(F &&f)
     return 0;
 }
 
+// Called on a port's reader thread or on the thread of an exchange.
 struct RecordingErrorHandler : Nox::AbstractErrorHandler
 {
     void showWarning(const wchar_t *, const wchar_t *) override {}
     void onErrorOccurred(int code) override
     {
-        codes.push_back(code);
+        std::lock_guard<std::mutex> lock(mutex);
+        reported.push_back(code);
     }
-    std::vector<int> codes;
+    std::vector<int> codes() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return reported;
+    }
+    mutable std::mutex mutex;
+    std::vector<int> reported;
 };
 
 struct RecordingScanner : Nox::AbstractScannerEventHandler

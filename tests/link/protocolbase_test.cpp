@@ -176,13 +176,13 @@ TEST(ProtocolBase, HandlerIsDetachedDuringACommandAndLinkLossReportedAfter)
     };
     p.query(bytes({0x3F}), 100, 0);
     EXPECT_EQ(port->handler, &second);
-    EXPECT_TRUE(first.codes.empty());
-    EXPECT_EQ(second.codes, std::vector<int>{-21});
+    EXPECT_TRUE(first.codes().empty());
+    EXPECT_EQ(second.codes(), std::vector<int>{-21});
 
     // A failing command reports the same way.
     p.body = [&](int &) -> CmdBuf { throw Nox::Exception(-6, 0); };
     EXPECT_EQ(codeOf([&] { p.query(bytes({0x3F}), 100, 0); }), -6);
-    EXPECT_EQ(second.codes, (std::vector<int>{-21, -21}));
+    EXPECT_EQ(second.codes(), (std::vector<int>{-21, -21}));
 }
 
 TEST(ProtocolBase, ResendOnlyWhileTheRegisterNeverTookTheCommand)

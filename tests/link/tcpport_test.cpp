@@ -99,8 +99,9 @@ TEST(TcpPort, PeerCloseIsReportedOnceAndRepairedByTheNextRead)
     ASSERT_TRUE(server.ensureClient(2000));
 
     server.dropConnection();
-    ASSERT_TRUE(eventually([&] { return port.isConnectionLost(); }));
-    EXPECT_EQ(handler.codes, std::vector<int>{-21});
+    ASSERT_TRUE(eventually([&] { return !handler.codes().empty(); }));
+    EXPECT_TRUE(port.isConnectionLost());
+    EXPECT_EQ(handler.codes(), std::vector<int>{-21});
     EXPECT_TRUE(logText().find("tcp read returns 0") != std::string::npos);
 
     port.setTimeouts(200, 0, 0);
@@ -110,7 +111,7 @@ TEST(TcpPort, PeerCloseIsReportedOnceAndRepairedByTheNextRead)
     serve.join();
     EXPECT_FALSE(port.isConnectionLost());
     EXPECT_EQ(server.acceptedConnections(), 2);
-    EXPECT_EQ(handler.codes, std::vector<int>{-21});
+    EXPECT_EQ(handler.codes(), std::vector<int>{-21});
 }
 
 TEST(TcpPort, ClosingIsNoLinkLoss)
@@ -124,7 +125,7 @@ TEST(TcpPort, ClosingIsNoLinkLoss)
         port.open();
         port.close();
     }
-    EXPECT_TRUE(handler.codes.empty());
+    EXPECT_TRUE(handler.codes().empty());
     EXPECT_FALSE(port.isConnectionLost());
     EXPECT_FALSE(port.enabled());
 }
