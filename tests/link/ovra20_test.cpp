@@ -117,6 +117,11 @@ TEST(Ovra20, EveryFaultEndsAsThePartSays)
         {"bad check for good", {{F::BadCheck, 11}}, -20, 1, "@ 543"},
         {"repeated frame", {{F::RepeatFrame, 1}}, 0, 1, nullptr},
         {"garbage before answer", {{F::Garbage, 1}}, 0, 1, nullptr},
+        {"endless noise before answer", {{F::Babble, 1}}, -20, 1, "@ 388"},
+        {"enq again for the frame", {{F::EnqForStx, 3}}, 0, 1, nullptr},
+        {"enq again and again", {{F::EnqForStx, 11}}, -20, 1, "@ 537"},
+        {"noise for the frame", {{F::NoiseForStx, 1}}, -20, 1, "@ 423"},
+        {"frame repeated too often", {{F::RepeatFrame, 11}}, -20, 1, "@ 549"},
         {"silent answer", {{F::SilentAnswer, 1}}, -20, 1, "@ 400"},
         {"lost ack then broken answer", {{F::LostAck, 1}, {F::BadCheck, 11}}, -20, 1, "@ 543"},
         {"lost ack then no answer", {{F::LostAck, 1}, {F::SilentAnswer, 1}}, -20, 1, "@ 427"},
@@ -126,6 +131,7 @@ TEST(Ovra20, EveryFaultEndsAsThePartSays)
         V2Rig<> rig;
         for (const auto &f : c.faults)
             rig.emu.inject(f.first, f.second);
+        const size_t logged = logText().size();
         int result = 0;
         CmdBuf answer;
         result = codeOf([&] { answer = rig.p.query(bytes({0x3F}), 300, 1); });
@@ -136,7 +142,7 @@ TEST(Ovra20, EveryFaultEndsAsThePartSays)
         // Never twice: once the register took the frame, no failure resends it.
         EXPECT_EQ(rig.emu.commands().size(), c.executed);
         if (c.logged) {
-            EXPECT_NE(logText().find(c.logged), std::string::npos);
+            EXPECT_NE(logText().find(c.logged, logged), std::string::npos);
         }
     }
 }

@@ -20,8 +20,11 @@ public:
         LostAck,          // frame taken but its ACK lost; ENQ when the repeat comes
         SilentAnswer,     // command executed, answer never sent
         BadCheck,         // answer frame with a wrong check byte
-        RepeatFrame,      // answer frame sent again after the driver's ACK
+        RepeatFrame,      // answer frame sent again after the driver's ACK (per count)
         Garbage,          // line noise before the answer's ENQ
+        Babble,           // more noise before the answer's ENQ than a driver waits through
+        EnqForStx,        // ENQ again where the answer frame should start (per count)
+        NoiseForStx,      // noise where the answer frame should start
         DropConnection,   // connection dropped instead of answering
     };
 
