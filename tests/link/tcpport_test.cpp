@@ -173,3 +173,30 @@ TEST(TcpPort, FailedSendIsResentWholeAfterReconnectWithinRetryCount)
         }
     }
 }
+
+TEST(TcpPort, ConnectWaitIsBounded)
+{
+    // A listener whose queue is full drops new handshakes: connects hang in progress.
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&a), &len);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        fillers.push_back(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    PortTcpIp port;
+    port.init(tcp(ntohs(a.sin_port)));
+    EXPECT_EQ(codeOf([&] { port.open(); }), -1);
+    for (int fd : fillers)
+        ::close(fd);
+    ::close(listener);
+}
