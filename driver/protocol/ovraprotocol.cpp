@@ -438,6 +438,7 @@ ScoppedErrorHandlerHelper::~ScoppedErrorHandlerHelper()
         protocol_->raiseConnectionLostIfNeeded();
     } catch (...) {
         // A handler that throws must not turn an exchange's result into a crash.
+        log().write_log(2, L"error handler failed on the lost link");
     }
 }
 

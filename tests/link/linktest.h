@@ -28,6 +28,11 @@ std::wstring widen(const std::string &ascii);
 // Settings for a port on the emulator's pseudo-terminal or loopback server.
 Settings ptySettings(const regnemu::PtyLink &pty);
 Settings tcpSettings(const regnemu::TcpLink &tcp);
+inline Settings settingsFor(const regnemu::PtyLink &l) { return ptySettings(l); }
+inline Settings settingsFor(const regnemu::TcpLink &l) { return tcpSettings(l); }
+
+// A socket bound to a free loopback port; the port number goes to *port.
+int bindLoopback(int type, int *port);
 
 // The protocols with a short reconnect pause, so a test does not sleep 5 s.
 template <class P>

@@ -7,9 +7,6 @@ using regnemu::V2Emulator;
 
 namespace {
 
-Settings settingsFor(const regnemu::PtyLink &l) { return ptySettings(l); }
-Settings settingsFor(const regnemu::TcpLink &l) { return tcpSettings(l); }
-
 // A register on a line and the protocol talking to it, opened.
 template <class LinkT = regnemu::PtyLink>
 struct V2Rig

@@ -7,9 +7,6 @@ using regnemu::V3Emulator;
 
 namespace {
 
-Settings settingsFor(const regnemu::PtyLink &l) { return ptySettings(l); }
-Settings settingsFor(const regnemu::TcpLink &l) { return tcpSettings(l); }
-
 template <class LinkT = regnemu::PtyLink>
 struct V3Rig
 {

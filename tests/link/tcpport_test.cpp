@@ -31,15 +31,9 @@ regnemu::Bytes readFrom(regnemu::Link &link, size_t n)
 // A loopback port nobody listens on.
 int closedPort()
 {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
+    int port = 0;
+    ::close(bindLoopback(SOCK_STREAM, &port));
+    return port;
 }
 
 }
@@ -177,14 +171,13 @@ TEST(TcpPort, FailedSendIsResentWholeAfterReconnectWithinRetryCount)
 TEST(TcpPort, ConnectWaitIsBounded)
 {
     // A listener whose queue is full drops new handshakes: connects hang in progress.
-    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    int port = 0;
+    const int listener = bindLoopback(SOCK_STREAM, &port);
+    ASSERT_EQ(::listen(listener, 0), 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
-    socklen_t len = sizeof a;
-    ::getsockname(listener, reinterpret_cast<sockaddr *>(&a), &len);
-    ASSERT_EQ(::listen(listener, 0), 0);
+    a.sin_port = htons(uint16_t(port));
     std::vector<int> fillers;
     for (int i = 0; i < 4; ++i) {
         int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
@@ -193,9 +186,9 @@ TEST(TcpPort, ConnectWaitIsBounded)
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
-    PortTcpIp port;
-    port.init(tcp(ntohs(a.sin_port)));
-    EXPECT_EQ(codeOf([&] { port.open(); }), -1);
+    PortTcpIp tcpPort;
+    tcpPort.init(tcp(port));
+    EXPECT_EQ(codeOf([&] { tcpPort.open(); }), -1);
     for (int fd : fillers)
         ::close(fd);
     ::close(listener);
