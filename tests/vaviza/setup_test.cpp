@@ -76,8 +76,11 @@ TEST(VavizaSetUp, SilentRegisterFailsInitWithinBounds)
     EXPECT_EQ(bed.device.state().deviceErrorCode, 255);
     // Later commands try again and answer no link.
     EXPECT_EQ(answered(bed.device.Beep()).id, 255);
+    EXPECT_FALSE(bed.device.initDevice());
     bed.emu.setSilent(false);
     EXPECT_EQ(answered(bed.device.Beep()).id, 0);
+    EXPECT_TRUE(bed.device.initDevice());
+    EXPECT_EQ(bed.device.state().deviceErrorCode, 0);
 }
 
 TEST(VavizaSetUp, RegisterThatKeepsRefusingTheStatusIsNotReady)
