@@ -161,3 +161,21 @@ TEST_F(LinkTest, ExtendedCommandsAnswerWithBothCodeBytes)
     EXPECT_EQ(host.command(0xFF01, 3535, {}).error(), 0);
 }
 
+
+TEST(EmulatorStart, OnlyLoopbackAndOnlyOnce)
+{
+    for (const char *address : {"0.0.0.0", "10.0.0.1", "localhost", "::1", ""}) {
+        SCOPED_TRACE(address);
+        Emulator emu;
+        EXPECT_FALSE(emu.startTcp(address, 0));
+        EXPECT_NE(emu.error().find("loopback"), std::string::npos);
+        EXPECT_FALSE(emu.running());
+    }
+    Emulator first;
+    ASSERT_TRUE(first.startTcp("127.0.0.44", 0));
+    EXPECT_FALSE(first.startPty()) << "one line per emulator";
+    Emulator second;
+    EXPECT_FALSE(second.startTcp("127.0.0.44", first.port()));
+    EXPECT_NE(second.error().find("127.0.0.44"), std::string::npos);
+    EXPECT_TRUE(second.startTcp("127.0.0.45", first.port())) << "another loopback address, the same port";
+}

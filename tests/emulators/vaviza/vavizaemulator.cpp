@@ -345,11 +345,11 @@ void Emulator::addFault(const Fault &f)
     faults_.add(f);
 }
 
-bool Emulator::addFault(const std::string &spec, std::string *error)
+bool Emulator::addFault(const std::string &script, std::string *error)
 {
     Fault f;
     std::string why;
-    if (!parseFault(spec, &f, &why)) {
+    if (!parseFault(script, &f, &why)) {
         if (error)
             *error = why;
         return false;

@@ -45,7 +45,7 @@ public:
     bool setStateFile(const std::string &path);
 
     void addFault(const Fault &f);
-    bool addFault(const std::string &spec, std::string *error = nullptr);
+    bool addFault(const std::string &script, std::string *error = nullptr);
     void clearFaults();
     std::vector<Fault> faults() const;
     // A register switched off (or back on): no reply to anything.

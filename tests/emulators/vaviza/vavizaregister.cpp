@@ -59,6 +59,25 @@ int receiptTypeOfOperation(uint8_t op)
     }
 }
 
+template <typename C>
+void keepLatest(C &c, size_t max)
+{
+    if (c.size() > max)
+        c.erase(c.begin(), c.begin() + long(c.size() - max));
+}
+
+// Payment type (1 cash, 2 credit, 3 tara, 4 card) of the extended close's
+// payments: cash, electronic, and the rest.
+int extendedPaymentType(int index)
+{
+    switch (index) {
+    case 0: return 1;
+    case 1: return 4;
+    case 15: return 3;  // counter-provision
+    default: return 2;
+    }
+}
+
 bool cashComesIn(uint8_t receiptType) { return receiptType == Sale || receiptType == ReturnBuy; }
 
 constexpr int kVariableLength = -1;
@@ -230,14 +249,14 @@ uint32_t Register::nextFiscalDocument(FiscalDocument::Kind kind)
     fd.sign = (fd.number * 2654435761u) ^ 0x5A17C3E9u;
     fd.kind = kind;
     s_.fiscalDocuments.push_back(fd);
+    keepLatest(s_.fiscalDocuments, kMaxKeptDocuments);
     return fd.number;
 }
 
 void Register::printed(PrintedLine::Kind kind, uint8_t flags, uint8_t font, const std::string &text)
 {
-    if (s_.printed.size() >= kMaxPrintedLines)
-        s_.printed.erase(s_.printed.begin());
     s_.printed.push_back(PrintedLine{kind, flags, font, text});
+    keepLatest(s_.printed, kMaxPrintedLines);
 }
 
 void Register::closeDocument()
@@ -256,7 +275,8 @@ void Register::addOperation(uint8_t r) { ++s_.operationRegisters[r]; }
 void Register::clearSessionCounters()
 {
     for (uint8_t t = 0; t < 4; ++t) {
-        s_.moneyRegisters.erase(uint8_t(reg::MoneyReceiptsBase + t));
+        for (int payment = 1; payment <= 4; ++payment)
+            s_.moneyRegisters.erase(reg::moneyPayments(payment, t));
         s_.operationRegisters.erase(uint8_t(reg::OperReceiptsBase + t));
     }
     for (uint8_t r : {reg::MoneyCashIn, reg::MoneyCashOut})
@@ -624,7 +644,11 @@ Answer Register::closeReceipt(const Bytes &d, bool extended)
         return Answer{err::NotEnoughCash, {}};
 
     s_.cash += cashComesIn(type) ? cashKept : -cashKept;
-    addMoney(uint8_t(reg::MoneyReceiptsBase + type), total);
+    for (int i = 0; i < payments; ++i) {
+        const int64_t amount = i == 0 ? cashKept : paid[i];
+        if (amount != 0)
+            addMoney(reg::moneyPayments(extended ? extendedPaymentType(i) : i + 1, type), amount);
+    }
     addOperation(uint8_t(reg::OperReceiptsBase + type));
     if (type == Sale)
         s_.notClearedSum += uint64_t(total);
@@ -637,6 +661,7 @@ Answer Register::closeReceipt(const Bytes &d, bool extended)
             std::string(receiptTitle(type)) + " " + std::to_string(s_.receiptNumber) + " TOTAL " + money(total)
                 + " CHANGE " + money(change));
     s_.closedReceipts.push_back(ClosedReceipt{type, total, cash, nonCash, change, s_.receipt.items.size(), fd});
+    keepLatest(s_.closedReceipts, kMaxKeptDocuments);
     s_.receipt = Receipt{};
 
     Bytes v;
@@ -718,7 +743,10 @@ Answer Register::setTable(const Bytes &d)
         return Answer{err::BadParameters, {}};
     const unsigned table = d[0], row = unsigned(getLE(d, 1, 2)), field = d[3];
     const Bytes value(d.begin() + 4, d.end());
-    s_.tables[std::to_string(table) + "." + std::to_string(row) + "." + std::to_string(field)] = value;
+    const std::string cell = std::to_string(table) + "." + std::to_string(row) + "." + std::to_string(field);
+    if (s_.tables.size() >= kMaxTableCells && !s_.tables.count(cell))
+        return Answer{err::BadParameters, {}};
+    s_.tables[cell] = value;
     if (table == 2 && row == 30 && field == 2)
         s_.cashierName = fromDeviceText(value.data(), value.size());
     return withOperator();
@@ -728,8 +756,10 @@ Answer Register::tlv(const Bytes &d)
 {
     if (d.size() < 4 || d.size() != 4 + getLE(d, 2, 2))
         return Answer{err::BadParameters, {}};
-    Tlv t{uint16_t(getLE(d, 0, 2)), Bytes(d.begin() + 4, d.end())};
-    (s_.receipt.open ? s_.receipt.tlvs : s_.tlvs).push_back(t);
+    std::vector<Tlv> &kept = s_.receipt.open ? s_.receipt.tlvs : s_.tlvs;
+    if (kept.size() >= kMaxTlvs)
+        return Answer{err::ReceiptOperationLimit, {}};
+    kept.push_back(Tlv{uint16_t(getLE(d, 0, 2)), Bytes(d.begin() + 4, d.end())});
     return ok();
 }
 
