@@ -158,12 +158,12 @@ int KkmPluginDevice::sendENQ()
         m_port->waitForReadyRead(10);
         const QByteArray reply = m_port->read(1);
         qDebug().noquote() << "Get " << reply.toHex();
-        if (reply.at(0) == NAK) {
+        if (reply == QByteArray(1, NAK)) {
             qDebug().noquote() << "NAK";
             m_state.isOnline = true;
             return LinkNak;
         }
-        if (reply.at(0) == ACK) {
+        if (reply == QByteArray(1, ACK)) {
             qWarning().noquote() << "ACK -- ФР готовит какой-то ответ";
             m_state.isOnline = true;
             return LinkAck;
@@ -266,7 +266,10 @@ int KkmPluginDevice::receiveFrame(QByteArray &answer)
     int stray = 0;
     const auto takeStx = [&]() {
         while (m_port->bytesAvailable() > 0 && stray <= MaxStrayBytes) {
-            if (m_port->read(1).at(0) == STX)
+            const QByteArray byte = m_port->read(1);
+            if (byte.isEmpty())
+                break;
+            if (byte.at(0) == STX)
                 return true;
             ++stray;
         }

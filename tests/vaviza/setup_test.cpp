@@ -12,10 +12,22 @@ using Codes = std::vector<uint16_t>;
 TEST(VavizaSetUp, NamedPortWinsOverAddressAndSpeedFallsBackTo115200)
 {
     PluginTestBed bed;
+    vavizaemu::Emulator onAddress;
+    ASSERT_TRUE(onAddress.startTcp("127.77.2.1", KkmPluginDevice::VavizaTcpPort));
     ASSERT_TRUE(bed.initOnPty({{"IPAddress", "127.77.2.1"}, {"boudrate", "14400"}}));
     EXPECT_EQ(bed.device.port()->portMode(), XTcpSerialPort::Serial);
     EXPECT_EQ(bed.device.port()->portName().toStdString(), bed.emu.ptyPath());
-    EXPECT_EQ(bed.emu.connections(), 0u);
+    EXPECT_EQ(onAddress.connections(), 0u);
+    EXPECT_EQ(bed.device.port()->portBaudRate(), 115200);
+}
+
+TEST(VavizaSetUp, ListedSpeedsAreUsedUnchanged)
+{
+    for (const char *speed : {"4800", "9600", "19200", "38400", "57600"}) {
+        PluginTestBed bed;
+        ASSERT_TRUE(bed.initOnPty({{"boudrate", speed}})) << speed;
+        EXPECT_EQ(bed.device.port()->portBaudRate(), QString(speed).toInt());
+    }
 }
 
 TEST(VavizaSetUp, SecondSetUpOnlyReopensWithoutBeep)
@@ -64,8 +76,11 @@ TEST(VavizaSetUp, SilentRegisterFailsInitWithinBounds)
     EXPECT_EQ(bed.device.state().deviceErrorCode, 255);
     // Later commands try again and answer no link.
     EXPECT_EQ(answered(bed.device.Beep()).id, 255);
+    EXPECT_FALSE(bed.device.initDevice());
     bed.emu.setSilent(false);
     EXPECT_EQ(answered(bed.device.Beep()).id, 0);
+    EXPECT_TRUE(bed.device.initDevice());
+    EXPECT_EQ(bed.device.state().deviceErrorCode, 0);
 }
 
 TEST(VavizaSetUp, RegisterThatKeepsRefusingTheStatusIsNotReady)
