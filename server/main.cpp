@@ -17,16 +17,12 @@
 #include "qfixedpaths.h"
 #include "qlogger.h"
 
+QLogger QLog(QStringLiteral("QPellora"));
+
 namespace {
 
 bool isDebug = false;
 bool isMute = false;
-
-} // namespace
-
-QLogger QLog(QStringLiteral("QPellora"));
-
-namespace {
 
 void initLocale()
 {
