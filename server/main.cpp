@@ -12,20 +12,17 @@
 #include <clocale>
 #include <cstdio>
 
+#include "qbuildversion.h"
 #include "qconnectmanager.h"
 #include "qfixedpaths.h"
 #include "qlogger.h"
+
+QLogger QLog(QStringLiteral("QPellora"));
 
 namespace {
 
 bool isDebug = false;
 bool isMute = false;
-
-} // namespace
-
-QLogger QLog(QStringLiteral("QPellora"));
-
-namespace {
 
 void initLocale()
 {
@@ -54,18 +51,6 @@ void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &m
     }
     if (isDebug)
         QLog.write(line);
-}
-
-// "5.<yy>.<m>.<d>-linux" from the compiler's build date ("MMM d yyyy").
-QString versionText()
-{
-    const QString buildDate = QString::fromLatin1(__DATE__).simplified();
-    const QDate date = QLocale::c().toDate(buildDate, QStringLiteral("MMM d yyyy"));
-    return QStringLiteral("%1.%2.%3.%4-linux")
-        .arg(5)
-        .arg(date.year() - 2000)
-        .arg(date.month())
-        .arg(date.day());
 }
 
 QDomDocument readConfiguration(const QString &path)
@@ -113,7 +98,8 @@ int main(int argc, char *argv[])
     isDebug = parser.isSet(debug);
     isMute = parser.isSet(mute);
 
-    qWarning().noquote() << "QPellora" << versionText();
+    qWarning().noquote() << "QPellora"
+                         << QBuildVersion::fromBuildDate(QStringLiteral(__DATE__), QStringLiteral("-linux"));
 
     const QString programDir = QCoreApplication::applicationDirPath();
     qDebug().noquote() << "SUF0=" + programDir.section(QLatin1Char('/'), -2, -2);

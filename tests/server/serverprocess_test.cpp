@@ -335,6 +335,10 @@ TEST(ServerProcess, TlsWithTheCertificateOfTheSslFolder)
     EXPECT_EQ(parsed(answer).command, "getDeviceStatus");
     EXPECT_EQ(install.countCalls("GetStatus"), 1);
 
+    // A plain client on the TLS port is closed without an answer, and nothing runs.
+    EXPECT_TRUE(exchange(port, request("<getDeviceStatus/>")).isEmpty());
+    EXPECT_EQ(install.countCalls("GetStatus"), 1);
+
     // Without the key every handshake fails and nothing runs.
     QFile::remove(install.programDir() + "/ssl/server.key");
     QSslSocket refused;
