@@ -1,6 +1,34 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the suite and runs every test.
+# Installs what is missing, builds the suite and runs every test; then the
+# register road's tests under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and every fuzz target for a fixed number of inputs.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
 "$top/scripts/build.sh"
-ctest --test-dir "$top/build" --output-on-failure -j"$(nproc)" --timeout 600
+ctest --test-dir "$top/build" --output-on-failure -j"$jobs" --timeout 600
+
+# The register road: control envelope, device server, Vaviza-M plug-in and its
+# emulator, task engine and its sources, operator program, end-to-end suites.
+road=(common server vaviza vavizaemu engine sources operator suite robustness)
+export ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:abort_on_error=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+cmake -S "$top" -B "$top/build-asan" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DPELLORA_SANITIZE=ON
+for dir in "${road[@]}"; do
+  if [ -d "$top/build-asan/tests/$dir" ]; then
+    make -C "$top/build-asan/tests/$dir" -j"$jobs" --no-print-directory
+  fi
+done
+for dir in "${road[@]}"; do
+  if [ -d "$top/build-asan/tests/$dir" ]; then
+    ctest --test-dir "$top/build-asan/tests/$dir" --output-on-failure -j"$jobs" --timeout 600
+  fi
+done
+
+# Fuzz targets, built with clang and the whole tree instrumented.
+cmake -S "$top" -B "$top/build-fuzz" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPELLORA_SANITIZE=ON \
+  -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DPELLORA_FUZZ=ON
+cmake --build "$top/build-fuzz" -j"$jobs" --target fuzz_targets
+ASAN_OPTIONS=halt_on_error=1 ctest --test-dir "$top/build-fuzz/tests/fuzz" --output-on-failure -j"$jobs" --timeout 900

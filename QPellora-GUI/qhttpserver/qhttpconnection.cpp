@@ -31,6 +31,9 @@ QHttpConnection::QHttpConnection(QTcpSocket *socket, qint64 maxBodySize, QObject
     settings_.on_message_complete = &QHttpConnection::onMessageComplete;
     connect(socket_, &QTcpSocket::readyRead, this, &QHttpConnection::readClient);
     connect(socket_, &QTcpSocket::disconnected, this, &QHttpConnection::clientGone);
+    deadline_.setSingleShot(true);
+    connect(&deadline_, &QTimer::timeout, this, &QHttpConnection::requestOverdue);
+    deadline_.start(requestDeadlineMs);
 }
 
 QHttpConnection::~QHttpConnection()
@@ -80,6 +83,19 @@ void QHttpConnection::refuse(int status, const char *text)
     writeResponse(out, false);
 }
 
+void QHttpConnection::requestOverdue()
+{
+    if (closing_)
+        return;
+    if (request_ || !pending_.isEmpty()) {
+        refuse(408, "Request Timeout");
+        return;
+    }
+    // Idle between requests: nothing to answer.
+    closing_ = true;
+    socket_->disconnectFromHost();
+}
+
 void QHttpConnection::writeResponse(const QByteArray &bytes, bool keepAlive)
 {
     if (socket_->state() != QAbstractSocket::ConnectedState)
@@ -97,6 +113,7 @@ void QHttpConnection::responseFinished()
         request_->deleteLater();
     request_.clear();
     response_.clear();
+    deadline_.start(requestDeadlineMs);
     // Continue with a pipelined request outside the caller's stack.
     QTimer::singleShot(0, this, &QHttpConnection::parse);
 }
@@ -180,6 +197,7 @@ int QHttpConnection::onBody(http_parser *p, const char *at, size_t len)
 int QHttpConnection::onMessageComplete(http_parser *p)
 {
     QHttpConnection *c = self(p);
+    c->deadline_.stop();
     if (c->request_) {
         c->request_->complete_ = true;
         emit c->request_->end();

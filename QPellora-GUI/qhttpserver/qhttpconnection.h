@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <http_parser.h>
 
@@ -17,6 +18,11 @@ class QHttpConnection : public QObject
 {
     Q_OBJECT
 public:
+    // A request must arrive whole within this time from the connection's start
+    // or the end of the previous answer; a silent or trickling client is
+    // closed, with 408 when it had begun a request.
+    static constexpr int requestDeadlineMs = 10000;
+
     QHttpConnection(QTcpSocket *socket, qint64 maxBodySize, QObject *parent);
     ~QHttpConnection() override;
 
@@ -34,6 +40,7 @@ private:
     void parse();
     // A request that cannot be served: answer at once and close.
     void refuse(int status, const char *text);
+    void requestOverdue();
 
     static int onMessageBegin(http_parser *p);
     static int onUrl(http_parser *p, const char *at, size_t len);
@@ -56,4 +63,5 @@ private:
     bool closing_ = false;
     QPointer<QHttpRequest> request_;
     QPointer<QHttpResponse> response_;
+    QTimer deadline_;
 };

@@ -1,0 +1,119 @@
+// The register link failing in the middle of a receipt, end to end: the device
+// server with the Vaviza-M plug-in against the emulated register.
+// Guaranteed: the request that meets the fault is answered with an error
+// (never success); after the link is back the status reports the receipt as
+// the register holds it; closing it then prints each item exactly once.
+
+#include <gtest/gtest.h>
+
+#include <QDomDocument>
+#include <QRandomGenerator>
+
+#include <functional>
+#include <memory>
+
+#include "qcontrolprotocol.h"
+#include "serverinstallation.h"
+#include "vavizaemulator.h"
+
+namespace {
+
+QControlProtocol::answerByCommand run(quint16 port, const QString &element)
+{
+    const QByteArray answer = exchange(
+        port, QStringLiteral("<ControlProtocol messageType=\"request\">%1</ControlProtocol>")
+                  .arg(element)
+                  .toUtf8());
+    QDomDocument document;
+    EXPECT_TRUE(document.setContent(answer)) << answer.toStdString();
+    return QControlProtocol::parseAnswer(document);
+}
+
+class LinkFault : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        address_ = QStringLiteral("127.0.%1.%2")
+                       .arg(QRandomGenerator::global()->bounded(1, 250))
+                       .arg(QRandomGenerator::global()->bounded(2, 250));
+        vavizaemu::RegisterState initial;
+        initial.startSession();
+        startEmulator(initial);
+
+        install_.copyPlugin(QStringLiteral(VAVIZA_PLUGIN), "libplugin_vaviza_qpellora.so");
+        port_ = freePort();
+        install_.writeConfig(
+            QStringLiteral("<QPelloraConfig tcpPort=\"%1\"><connection IPAddress=\"%2\"/></QPelloraConfig>")
+                .arg(port_)
+                .arg(address_));
+        install_.start();
+        ASSERT_TRUE(install_.waitForOutput("Сервер запущен в режиме TCP:", 60000))
+            << install_.output().toStdString();
+    }
+
+    void startEmulator(const vavizaemu::RegisterState &state)
+    {
+        emulator_ = std::make_unique<vavizaemu::Emulator>(state);
+        ASSERT_TRUE(emulator_->startTcp(address_.toStdString())) << emulator_->error();
+    }
+
+    QString address_;
+    std::unique_ptr<vavizaemu::Emulator> emulator_;
+    ServerInstallation install_;
+    quint16 port_ = 0;
+    vavizaemu::RegisterState saved_;
+};
+
+const QString sale = QStringLiteral("<Sale Text=\"Хлеб\" Amount=\"1000\" Price=\"4550\" Tax1=\"1\"/>");
+const QString closeCheck = QStringLiteral("<CloseCheck SummaCash=\"5000\"/>");
+
+} // namespace
+
+TEST_F(LinkFault, LostBetweenItemAndCloseIsReportedAndTheReceiptSurvives)
+{
+    // Each fault takes the link away and gives it back.
+    const struct {
+        const char *name;
+        std::function<void(LinkFault &)> drop;
+        std::function<void(LinkFault &)> restore;
+    } faults[] = {
+        {"register switched off",
+         [](LinkFault &t) { t.emulator_->setSilent(true); },
+         [](LinkFault &t) { t.emulator_->setSilent(false); }},
+        {"connection dropped",
+         [](LinkFault &t) {
+             t.saved_ = t.emulator_->state();
+             t.emulator_.reset();
+         },
+         [](LinkFault &t) { t.startEmulator(t.saved_); }},
+    };
+    for (const auto &fault : faults) {
+        SCOPED_TRACE(fault.name);
+        ASSERT_EQ(run(port_, "<OpenCheck type=\"Sale\"/>").errorId, 0);
+        ASSERT_EQ(run(port_, sale).errorId, 0);
+
+        fault.drop(*this);
+        const auto failed = run(port_, closeCheck);
+        EXPECT_NE(failed.errorId, 0) << failed.errorText.toStdString();
+        EXPECT_FALSE(failed.errorText.isEmpty());
+
+        fault.restore(*this);
+        const auto status = run(port_, "<getDeviceStatus/>");
+        ASSERT_EQ(status.errorId, 0) << status.errorText.toStdString();
+        EXPECT_EQ(status.values.value("isOnline"), "1");
+        // Mode 8, sale: the receipt is still open in the register.
+        EXPECT_EQ(status.values.value("modeFR").toInt() & 0x0F, 8);
+        ASSERT_TRUE(emulator_->state().receipt.open);
+        EXPECT_EQ(emulator_->state().closedReceipts.size(), 0u);
+
+        const auto closed = run(port_, closeCheck);
+        EXPECT_EQ(closed.errorId, 0) << closed.errorText.toStdString();
+        const vavizaemu::RegisterState after = emulator_->state();
+        ASSERT_EQ(after.closedReceipts.size(), 1u);
+        EXPECT_EQ(after.closedReceipts.front().total, 4550);
+        EXPECT_EQ(after.closedReceipts.front().items, 1u);
+        EXPECT_FALSE(after.receipt.open);
+        emulator_->update([](vavizaemu::RegisterState &s) { s.closedReceipts.clear(); });
+    }
+}
