@@ -9,11 +9,11 @@ namespace {
 constexpr int kNotYetMs = 60;
 constexpr int kDelayMs = 400;
 
-Fault fault(const std::string &spec)
+Fault fault(const std::string &script)
 {
     Fault f;
     std::string why;
-    EXPECT_TRUE(parseFault(spec, &f, &why)) << why;
+    EXPECT_TRUE(parseFault(script, &f, &why)) << why;
     return f;
 }
 
@@ -106,13 +106,15 @@ TEST_F(FaultTest, DeviceErrorRefusesWithoutChangingState)
 TEST_F(FaultTest, DamagedAnswerComesRightAfterNak)
 {
     struct Case {
-        const char *spec;
+        const char *script;
         Bytes (*expectDamaged)(const Bytes &good);
     };
     const Case cases[] = {
         {"bad-check", [](const Bytes &g) { Bytes b = g; b.back() ^= 0x5A; return b; }},
         {"short:cut=3", [](const Bytes &g) { return Bytes(g.begin(), g.end() - 3); }},
         {"bare-answer", [](const Bytes &) { return VavizaClient::frame({0x1A}); }},
+        {"bad-len:len=0x90", [](const Bytes &g) { Bytes b = g; b[1] = 0x90; return b; }},
+        {"bad-len:len=3", [](const Bytes &g) { Bytes b = g; b[1] = 3; return b; }},
         {"stray:bytes=aa5500", [](const Bytes &g) {
              Bytes b(3 + g.size());
              b[0] = 0xAA;
@@ -124,8 +126,8 @@ TEST_F(FaultTest, DamagedAnswerComesRightAfterNak)
     const auto good = cmd(0x1A, {241});
     ASSERT_EQ(good.answer.size(), 12u);
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.spec);
-        emu->addFault(fault(c.spec));
+        SCOPED_TRACE(c.script);
+        emu->addFault(fault(c.script));
         ASSERT_EQ(sendFrame(0x1A, {241}), 0x06);
         EXPECT_EQ(host.readUntilQuiet(), c.expectDamaged(good.answer));
         host.write({0x15});
@@ -145,12 +147,12 @@ TEST_F(FaultTest, GarbageReplyToEnqThenNormalService)
 TEST_F(FaultTest, LateRepliesComeLate)
 {
     struct Case {
-        const char *spec;
+        const char *script;
         bool frame;  // provoked by a frame, else by ENQ
     };
     for (const Case c : {Case{"delay-enq:ms=400", false}, Case{"delay-ack:ms=400", true}}) {
-        SCOPED_TRACE(c.spec);
-        emu->addFault(fault(c.spec));
+        SCOPED_TRACE(c.script);
+        emu->addFault(fault(c.script));
         if (c.frame) {
             ASSERT_EQ(host.enq(), 0x15);
             host.write(VavizaClient::frame(VavizaClient::body(0x13, kOperator)));
@@ -204,7 +206,7 @@ TEST_F(FaultTest, RepeatedAnswerIsOfferedOnceMoreAfterAck)
     EXPECT_EQ(host.enq(), 0x15);
 }
 
-TEST(FaultSpec, ParsesEveryKeyAndRefusesBadText)
+TEST(FaultScript, ParsesEveryKeyAndRefusesBadText)
 {
     Fault f;
     std::string why;
@@ -217,6 +219,8 @@ TEST(FaultSpec, ParsesEveryKeyAndRefusesBadText)
     EXPECT_EQ(f.cut, 2);
     EXPECT_EQ(f.skip, 4);
     EXPECT_EQ(f.times, 3);
+    ASSERT_TRUE(parseFault("bad-len:len=0x80", &f, &why));
+    EXPECT_EQ(f.len, 0x80);
     ASSERT_TRUE(parseFault("delay-answer:ms=1500", &f, &why));
     EXPECT_EQ(f.ms, 1500);
     ASSERT_TRUE(parseFault("silence", &f, &why));
@@ -224,7 +228,7 @@ TEST(FaultSpec, ParsesEveryKeyAndRefusesBadText)
     EXPECT_EQ(f.times, 1);
 
     for (const char *bad : {"", "fire", "nak:cmd=zz", "nak:times=0", "error:code=256", "stray:bytes=abc",
-                            "stray:bytes=", "nak:color=red", "delay-ack:ms=-5", "nak:skip=x"}) {
+                            "stray:bytes=", "nak:color=red", "delay-ack:ms=-5", "nak:skip=x", "bad-len:len=300"}) {
         SCOPED_TRACE(bad);
         why.clear();
         EXPECT_FALSE(parseFault(bad, &f, &why));

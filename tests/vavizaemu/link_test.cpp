@@ -86,6 +86,24 @@ TEST_P(TransportTest, HostComingBackFindsAnAnswerLeftBehind)
     EXPECT_EQ(emu->connections(), 2u);
 }
 
+TEST_P(TransportTest, WhatTheHostLeftUnreadIsGoneButTheAnswerWaits)
+{
+    ASSERT_TRUE(Emulator::waitUntil([&] { return emu->clientConnected(); }, VavizaClient::kWaitMs));
+    ASSERT_EQ(host.enq(), 0x15);
+    host.write(VavizaClient::frame(VavizaClient::body(0x13, kOperator)));
+    ASSERT_TRUE(emu->waitForCommands(1, VavizaClient::kWaitMs));
+    host.close();  // ACK and answer never read
+    ASSERT_TRUE(Emulator::waitUntil([&] { return !emu->clientConnected(); }, VavizaClient::kWaitMs));
+    reconnect(GetParam());
+    ASSERT_TRUE(Emulator::waitUntil([&] { return emu->clientConnected(); }, VavizaClient::kWaitMs));
+    EXPECT_EQ(host.enq(), 0x06);
+    const Bytes answer = host.readFrame();
+    ASSERT_EQ(answer.size(), 6u);
+    EXPECT_EQ(answer[2], 0x13);
+    EXPECT_TRUE(host.readUntilQuiet().empty()) << "no stale bytes from before";
+    EXPECT_EQ(emu->state().beeps, 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Link, TransportTest, testing::Values(Transport::Tcp, Transport::Pty), transportName);
 
 class LinkTest : public EmulatorTest
@@ -143,3 +161,21 @@ TEST_F(LinkTest, ExtendedCommandsAnswerWithBothCodeBytes)
     EXPECT_EQ(host.command(0xFF01, 3535, {}).error(), 0);
 }
 
+
+TEST(EmulatorStart, OnlyLoopbackAndOnlyOnce)
+{
+    for (const char *address : {"0.0.0.0", "10.0.0.1", "localhost", "::1", ""}) {
+        SCOPED_TRACE(address);
+        Emulator emu;
+        EXPECT_FALSE(emu.startTcp(address, 0));
+        EXPECT_NE(emu.error().find("loopback"), std::string::npos);
+        EXPECT_FALSE(emu.running());
+    }
+    Emulator first;
+    ASSERT_TRUE(first.startTcp("127.0.0.44", 0));
+    EXPECT_FALSE(first.startPty()) << "one line per emulator";
+    Emulator second;
+    EXPECT_FALSE(second.startTcp("127.0.0.44", first.port()));
+    EXPECT_NE(second.error().find("127.0.0.44"), std::string::npos);
+    EXPECT_TRUE(second.startTcp("127.0.0.45", first.port())) << "another loopback address, the same port";
+}

@@ -94,14 +94,23 @@ TEST(EmulatorProgram, SignalsSwitchTheRegisterOffAndOn)
     stopProgram(p);
 }
 
-TEST(EmulatorProgram, TcpWithStartingState)
+TEST(EmulatorProgram, TcpWithStartingStateAndStateFile)
 {
+    QTemporaryDir dir;
+    const QString stateFile = dir.filePath("state.txt");
+    const auto state = [&] {
+        QFile f(stateFile);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
     QProcess p;
     QString line;
     ASSERT_TRUE(startProgram(p, {"--tcp", "127.0.0.43:0", "--receipt-open=1", "--submode", "3",
-                                 "--operator-password", "7", "--cash", "5000"},
+                                 "--operator-password", "7", "--cash", "5000", "--state", stateFile},
                              &line));
     ASSERT_TRUE(line.startsWith("127.0.0.43:")) << line.toStdString();
+    EXPECT_TRUE(state().contains("mode=24\nsubmode=3\n"));
+    EXPECT_TRUE(state().contains("\ncash=5000\n"));
+
     VavizaClient host;
     ASSERT_TRUE(host.connectTcp("127.0.0.43", uint16_t(line.mid(11).toUInt())));
     const auto status = host.command(0x11, 7);
@@ -109,6 +118,10 @@ TEST(EmulatorProgram, TcpWithStartingState)
     EXPECT_EQ(status.answer[17], 0x18);
     EXPECT_EQ(status.answer[18], 3);
     EXPECT_EQ(fromLe(host.command(0x1A, 7, {241}).data(), 1, 6), 5000u);
+    EXPECT_EQ(host.command(0x88, 7).error(), 0);
+    EXPECT_TRUE(vavizaemu::Emulator::waitUntil([&] { return state().startsWith("mode=2\n"); }, kStartMs))
+        << state().toStdString();
+    EXPECT_TRUE(state().contains("\noperation.148=1\n"));
     stopProgram(p);
 }
 

@@ -69,7 +69,7 @@ TEST_F(RegisterTest, SaleReceiptAccumulatesAndClosesWithChange)
     EXPECT_FALSE(s.receipt.open);
     EXPECT_EQ(s.modeByte(), mode::SessionOpen);
     EXPECT_EQ(s.cash, 10000 + 20000);
-    EXPECT_EQ(s.money(reg::MoneyReceiptsBase + Sale), 20000u);
+    EXPECT_EQ(s.money(reg::moneyPayments(1, Sale)), 20000u);
     EXPECT_EQ(s.operations(reg::OperReceiptsBase + Sale), 1u);
     EXPECT_EQ(s.notClearedSum, 20000u);
     EXPECT_EQ(s.receiptNumber, 1u);
@@ -123,7 +123,10 @@ TEST_F(RegisterTest, ReceiptDiscountPercentAndPaymentKinds)
     const RegisterState s = emu->state();
     EXPECT_EQ(s.operations(reg::OperReceiptsBase + Sale), 3u);
     EXPECT_EQ(s.operations(reg::OperReceiptsBase + ReturnSale), 1u);
-    EXPECT_EQ(s.money(reg::MoneyReceiptsBase + Buy), 10000u);
+    EXPECT_EQ(s.money(reg::moneyPayments(1, Buy)), 10000u);
+    EXPECT_EQ(s.money(reg::moneyPayments(1, Sale)), 9000u + 5000u) << "cash kept from the sales";
+    EXPECT_EQ(s.money(197), 10500u + 5000u) << "credit sales";
+    EXPECT_EQ(s.money(195), 10000u) << "cash returns of sales";
 }
 
 TEST_F(RegisterTest, ClosingRefusalsKeepTheReceiptOpen)
@@ -243,6 +246,7 @@ TEST_F(RegisterTest, PasswordsGuardTheirCommands)
     EXPECT_EQ(host.command(0x13, 8).error(), err::WrongPassword);
     EXPECT_EQ(host.command(0x1E, 7, name).error(), err::WrongPassword);
     EXPECT_EQ(host.command(0xFF01, 7).error(), err::WrongPassword);
+    EXPECT_EQ(host.command(0x10, 8).error(), err::UnknownCommand) << "unknown before the password";
     EXPECT_EQ(emu->state().beeps, 2u);
     EXPECT_EQ(host.command(0x1E, 4242, name).error(), 0);
     EXPECT_EQ(emu->state().cashierName, "Ivanova");
@@ -265,7 +269,7 @@ TEST_F(RegisterTest, XReportKeepsTheSessionZReportClosesIt)
     EXPECT_FALSE(s.sessionOpen);
     EXPECT_EQ(s.modeByte(), mode::SessionClosed);
     EXPECT_EQ(s.lastClosedSession, 1u);
-    for (uint8_t r : {uint8_t(reg::MoneyReceiptsBase + Sale), reg::MoneyCashIn})
+    for (uint8_t r : {reg::moneyPayments(1, Sale), reg::MoneyCashIn})
         EXPECT_EQ(s.money(r), 0u) << int(r);
     EXPECT_EQ(s.operations(reg::OperReceiptsBase + Sale), 0u);
     EXPECT_EQ(s.operations(reg::OperCashIn), 0u);
@@ -409,6 +413,8 @@ TEST_F(RegisterTest, ExtendedCloseAndCorrectionReceipt)
     EXPECT_EQ(fromLe(close.data(), 0, 5), 400u);
     EXPECT_EQ(fromLe(close.data(), 5, 4), emu->state().lastFiscalDocument);
     EXPECT_EQ(emu->state().cash, 600);
+    EXPECT_EQ(emu->state().money(193), 600u);
+    EXPECT_EQ(emu->state().money(205), 1500u) << "electronic counts as card";
 
     ASSERT_EQ(host.command(0xFF35, 30).error(), 0);
     const auto corr = host.command(0xFF36, 30, cat({le(12345, 5), {2}}));
@@ -416,4 +422,26 @@ TEST_F(RegisterTest, ExtendedCloseAndCorrectionReceipt)
     EXPECT_EQ(fromLe(corr.data(), 0, 2), 2u) << "second receipt of the session";
     EXPECT_EQ(fromLe(corr.data(), 2, 4), 2u);
     EXPECT_EQ(host.command(0xFF36, 30, cat({le(1, 5), {2}})).error(), err::BadOperation) << "one per start";
+}
+
+// What a host can make the register keep is bounded.
+TEST(RegisterLimits, ReceiptItemsTlvsAndPrintedLines)
+{
+    Register r;
+    r.state().startSession();
+    for (size_t i = 0; i < kMaxReceiptItems; ++i)
+        ASSERT_EQ(r.execute(0xFF46, 30, item(1, 1000000, 1)).error, 0);
+    EXPECT_EQ(r.execute(0xFF46, 30, item(1, 1000000, 1)).error, err::ReceiptOperationLimit);
+    const Bytes tlv = cat({le(1008, 2), le(1, 2), {7}});
+    for (size_t i = 0; i < kMaxTlvs; ++i)
+        ASSERT_EQ(r.execute(0xFF0C, 30, tlv).error, 0);
+    EXPECT_EQ(r.execute(0xFF0C, 30, tlv).error, err::ReceiptOperationLimit);
+    EXPECT_EQ(r.state().receipt.items.size(), kMaxReceiptItems);
+
+    r.state() = RegisterState();
+    for (size_t i = 0; i <= kMaxPrintedLines; ++i)
+        ASSERT_EQ(r.execute(0x17, 30, printData(2, QString::number(i), 40)).error, 0);
+    ASSERT_EQ(r.state().printed.size(), kMaxPrintedLines);
+    EXPECT_EQ(r.state().printed.front().text, "1") << "the oldest line went";
+    EXPECT_EQ(r.state().printed.back().text, std::to_string(kMaxPrintedLines));
 }

@@ -1,9 +1,12 @@
 // The register emulator as a program, for shell-driven tests and by hand.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <pthread.h>
 #include <string>
+#include <vector>
 
 #include "vavizaemulator.h"
 
@@ -14,7 +17,8 @@ const char kUsage[] =
     "  --tcp ADDRESS[:PORT]     listen on a loopback address (port 7778 by default, 0 picks one)\n"
     "  --pty                    open a pseudo-terminal and print its slave path\n"
     "  --record FILE            write the journal to FILE as it happens\n"
-    "  --fault SPEC             script a fault, e.g. nak:cmd=85,times=2 (repeatable)\n"
+    "  --state FILE             rewrite FILE with the register state after every command\n"
+    "  --fault FAULT            script a fault, e.g. nak:cmd=85,times=2 (repeatable)\n"
     "  --operator-password N    operator password (default 30)\n"
     "  --admin-password N       administrator access code (default 30)\n"
     "  --session-open           start with an open session\n"
@@ -40,70 +44,107 @@ int fail(const std::string &why)
     return 2;
 }
 
+struct Options {
+    vavizaemu::RegisterState initial;
+    std::vector<vavizaemu::Fault> faults;
+    bool pty = false;
+    std::string address;  // empty with --pty
+    uint16_t port = vavizaemu::kDefaultTcpPort;
+    std::string record, stateFile;
+    bool help = false;
+};
+
+// False with the reason on a bad command line.
+bool parseOptions(int argc, char **argv, Options *o, std::string *why)
+{
+    using namespace vavizaemu;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const char *v = nullptr;
+        const auto value = [&] {
+            v = i + 1 < argc ? argv[++i] : nullptr;
+            if (!v)
+                *why = a + " needs a value";
+            return v != nullptr;
+        };
+        unsigned long long n = 0;
+        if (a == "--tcp") {
+            if (!value())
+                return false;
+            o->address = v;
+            const size_t colon = o->address.rfind(':');
+            if (colon != std::string::npos) {
+                if (!number(v + colon + 1, 65535, &n)) {
+                    *why = std::string("bad port in ") + v;
+                    return false;
+                }
+                o->port = uint16_t(n);
+                o->address.resize(colon);
+            }
+        } else if (a == "--pty") {
+            o->pty = true;
+        } else if (a == "--record" || a == "--state") {
+            if (!value())
+                return false;
+            (a == "--record" ? o->record : o->stateFile) = v;
+        } else if (a == "--fault") {
+            Fault f;
+            if (!value() || !parseFault(v, &f, why))
+                return false;
+            o->faults.push_back(f);
+        } else if (a == "--operator-password" || a == "--admin-password") {
+            if (!value() || !number(v, 0xFFFFFFFFu, &n)) {
+                *why = "bad " + a.substr(2);
+                return false;
+            }
+            (a == "--operator-password" ? o->initial.operatorPassword : o->initial.adminPassword) = uint32_t(n);
+        } else if (a == "--session-open") {
+            o->initial.startSession();
+        } else if (a.rfind("--receipt-open", 0) == 0) {
+            if (a.size() > 14 && (a[14] != '=' || !number(a.c_str() + 15, ReturnBuy, &n))) {
+                *why = "bad receipt type in " + a;
+                return false;
+            }
+            o->initial.startReceipt(uint8_t(n));
+        } else if (a == "--submode") {
+            if (!value() || !number(v, 5, &n)) {
+                *why = "bad submode";
+                return false;
+            }
+            o->initial.submode = uint8_t(n);
+        } else if (a == "--cash") {
+            if (!value() || !number(v, (1ULL << 40) - 1, &n)) {
+                *why = "bad cash sum";
+                return false;
+            }
+            o->initial.cash = int64_t(n);
+        } else if (a == "--help" || a == "-h") {
+            o->help = true;
+        } else {
+            *why = "unknown option " + a;
+            return false;
+        }
+    }
+    if (!o->help && o->pty == !o->address.empty()) {
+        *why = "give exactly one of --tcp and --pty";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     using namespace vavizaemu;
-    RegisterState initial;
-    std::vector<Fault> faults;
-    std::string tcp, record;
-    bool pty = false;
-
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const auto value = [&](const char *name) -> const char * {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "vaviza_emulator: %s needs a value\n", name);
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        unsigned long long n = 0;
-        if (a == "--tcp") {
-            tcp = value("--tcp");
-        } else if (a == "--pty") {
-            pty = true;
-        } else if (a == "--record") {
-            record = value("--record");
-        } else if (a == "--fault") {
-            Fault f;
-            std::string why;
-            if (!parseFault(value("--fault"), &f, &why))
-                return fail(why);
-            faults.push_back(f);
-        } else if (a == "--operator-password") {
-            if (!number(value(a.c_str()), 0xFFFFFFFFu, &n))
-                return fail("bad operator password");
-            initial.operatorPassword = uint32_t(n);
-        } else if (a == "--admin-password") {
-            if (!number(value(a.c_str()), 0xFFFFFFFFu, &n))
-                return fail("bad administrator access code");
-            initial.adminPassword = uint32_t(n);
-        } else if (a == "--session-open") {
-            initial.startSession();
-        } else if (a.rfind("--receipt-open", 0) == 0) {
-            n = 0;
-            if (a.size() > 14 && (a[14] != '=' || !number(a.c_str() + 15, ReturnBuy, &n)))
-                return fail("bad receipt type");
-            initial.startReceipt(uint8_t(n));
-        } else if (a == "--submode") {
-            if (!number(value(a.c_str()), 5, &n))
-                return fail("bad submode");
-            initial.submode = uint8_t(n);
-        } else if (a == "--cash") {
-            if (!number(value(a.c_str()), (1ULL << 40) - 1, &n))
-                return fail("bad cash sum");
-            initial.cash = int64_t(n);
-        } else if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else {
-            return fail("unknown option " + a);
-        }
+    Options o;
+    std::string why;
+    if (!parseOptions(argc, argv, &o, &why))
+        return fail(why);
+    if (o.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
-    if (pty == !tcp.empty())
-        return fail("give exactly one of --tcp and --pty");
 
     // Signals are taken synchronously below, so block them before the thread starts.
     sigset_t stopSignals;
@@ -116,34 +157,21 @@ int main(int argc, char **argv)
     sigaddset(&signals, SIGUSR2);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-    Emulator emu(initial);
-    if (!record.empty() && !emu.setRecordFile(record))
-        return fail("cannot write " + record);
-    for (const Fault &f : faults)
+    Emulator emu(o.initial);
+    if (!o.record.empty() && !emu.setRecordFile(o.record))
+        return fail("cannot write " + o.record);
+    if (!o.stateFile.empty() && !emu.setStateFile(o.stateFile))
+        return fail("cannot write " + o.stateFile);
+    for (const Fault &f : o.faults)
         emu.addFault(f);
-
-    bool started = false;
-    if (pty) {
-        started = emu.startPty();
-        if (started)
-            std::printf("%s\n", emu.ptyPath().c_str());
-    } else {
-        std::string address = tcp;
-        unsigned long long port = kDefaultTcpPort;
-        const size_t colon = tcp.rfind(':');
-        if (colon != std::string::npos) {
-            address = tcp.substr(0, colon);
-            if (!number(tcp.c_str() + colon + 1, 65535, &port))
-                return fail("bad port in " + tcp);
-        }
-        started = emu.startTcp(address, uint16_t(port));
-        if (started)
-            std::printf("%s:%u\n", emu.address().c_str(), unsigned(emu.port()));
-    }
-    if (!started) {
+    if (!(o.pty ? emu.startPty() : emu.startTcp(o.address, o.port))) {
         std::fprintf(stderr, "vaviza_emulator: %s\n", emu.error().c_str());
         return 1;
     }
+    if (o.pty)
+        std::printf("%s\n", emu.ptyPath().c_str());
+    else
+        std::printf("%s:%u\n", emu.address().c_str(), unsigned(emu.port()));
     std::fflush(stdout);
 
     // SIGUSR1 switches the register off (silent), SIGUSR2 back on.

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -175,14 +176,15 @@ void Emulator::run()
         }
         pollfd fds[4];
         nfds_t n = 0;
+        // Opens and connections first: a host's bytes never come before its open.
         fds[n++] = pollfd{wakeFd_, POLLIN, 0};
+        if (inotifyFd_ >= 0)
+            fds[n++] = pollfd{inotifyFd_, POLLIN, 0};
+        if (listenFd_ >= 0)
+            fds[n++] = pollfd{listenFd_, POLLIN, 0};
         const int io = masterFd_ >= 0 ? masterFd_ : clientFd_.load();
         if (io >= 0)
             fds[n++] = pollfd{io, POLLIN, 0};
-        if (listenFd_ >= 0)
-            fds[n++] = pollfd{listenFd_, POLLIN, 0};
-        if (inotifyFd_ >= 0)
-            fds[n++] = pollfd{inotifyFd_, POLLIN, 0};
         if (::poll(fds, n, timeoutMs) < 0 && errno != EINTR) {
             std::lock_guard<std::mutex> lock(mutex_);
             journal_.add("STOP", sysError("poll"));
@@ -244,6 +246,8 @@ void Emulator::watchPtyOpeners()
                     journal_.add("CONNECT", std::to_string(connections_));
                 }
             } else if ((e->mask & IN_CLOSE) && ptyOpeners_ > 0 && --ptyOpeners_ == 0) {
+                // As on a real line, what the host left unread is gone.
+                ::tcflush(slaveFd_, TCIFLUSH);
                 link_.disconnected();
                 journal_.add("DISCONNECT", "slave closed by the host");
             }
@@ -274,11 +278,19 @@ void Emulator::readInput(int fd)
     }
     std::lock_guard<std::mutex> lock(mutex_);
     journal_.bytes(true, buf, size_t(n));
+    const size_t before = journal_.commands.size();
     link_.input(buf, size_t(n), Clock::now());
+    if (journal_.commands.size() != before && !stateFile_.empty() && !writeStateFile())
+        journal_.add("LINK", sysError("cannot write " + stateFile_));
 }
 
 void Emulator::writeOutput(const Bytes &b)
 {
+    if (masterFd_ >= 0 && inotifyFd_ >= 0 && ptyOpeners_ == 0) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        journal_.add("LINK", "not delivered, line closed: " + hex(b));
+        return;
+    }
     const int fd = masterFd_ >= 0 ? masterFd_ : clientFd_.load();
     size_t done = 0;
     while (fd >= 0 && done < b.size()) {
@@ -309,17 +321,35 @@ bool Emulator::setRecordFile(const std::string &path)
     return journal_.openFile(path);
 }
 
+bool Emulator::setStateFile(const std::string &path)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    stateFile_ = path;
+    return writeStateFile();
+}
+
+bool Emulator::writeStateFile()
+{
+    const std::string temporary = stateFile_ + ".tmp";
+    std::FILE *f = std::fopen(temporary.c_str(), "w");
+    if (!f)
+        return false;
+    const std::string text = describeState(register_.state());
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && written && std::rename(temporary.c_str(), stateFile_.c_str()) == 0;
+}
+
 void Emulator::addFault(const Fault &f)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     faults_.add(f);
 }
 
-bool Emulator::addFault(const std::string &spec, std::string *error)
+bool Emulator::addFault(const std::string &script, std::string *error)
 {
     Fault f;
     std::string why;
-    if (!parseFault(spec, &f, &why)) {
+    if (!parseFault(script, &f, &why)) {
         if (error)
             *error = why;
         return false;

@@ -40,9 +40,12 @@ public:
 
     // Mirrors the journal into a text file, one line per entry, flushed.
     bool setRecordFile(const std::string &path);
+    // Rewrites `path` with describeState() after every command (atomically,
+    // through a temporary file beside it) and once now.
+    bool setStateFile(const std::string &path);
 
     void addFault(const Fault &f);
-    bool addFault(const std::string &spec, std::string *error = nullptr);
+    bool addFault(const std::string &script, std::string *error = nullptr);
     void clearFaults();
     std::vector<Fault> faults() const;
     // A register switched off (or back on): no reply to anything.
@@ -74,6 +77,7 @@ private:
     void dropClient(const char *why);
     void readInput(int fd);
     void watchPtyOpeners();
+    bool writeStateFile();
     void writeOutput(const Bytes &b);
     bool startThread();
 
@@ -95,6 +99,7 @@ private:
     uint16_t port_ = 0;
     std::string address_;
     std::string ptyPath_;
+    std::string stateFile_;
     std::string error_;
     std::atomic<unsigned> connections_{0};
 };

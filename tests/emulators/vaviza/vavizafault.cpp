@@ -21,6 +21,7 @@ const KindName kKinds[] = {
     {FaultKind::BadCheckByte, "bad-check"},
     {FaultKind::ShortAnswer, "short"},
     {FaultKind::BareAnswer, "bare-answer"},
+    {FaultKind::BadLength, "bad-len"},
     {FaultKind::StrayBytes, "stray"},
     {FaultKind::GarbageEnqReply, "garbage-enq"},
     {FaultKind::DelayEnqReply, "delay-enq"},
@@ -93,6 +94,8 @@ bool parseFault(const std::string &text, Fault *out, std::string *error)
             good = parseNumber(value, 10, 0, 600000, &n) && (f.ms = int(n), true);
         } else if (key == "code") {
             good = parseNumber(value, 0, 0, 255, &n) && (f.code = uint8_t(n), true);
+        } else if (key == "len") {
+            good = parseNumber(value, 0, 0, 255, &n) && (f.len = uint8_t(n), true);
         } else if (key == "cut") {
             good = parseNumber(value, 10, 1, 255, &n) && (f.cut = int(n), true);
         } else if (key == "bytes") {

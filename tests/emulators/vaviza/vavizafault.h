@@ -17,6 +17,7 @@ enum class FaultKind {
     BadCheckByte,   // the answer goes out with a wrong check byte
     ShortAnswer,    // the answer goes out without its last `cut` bytes
     BareAnswer,     // the answer carries only its command code (LEN 1, or 2 for 0xFF xx)
+    BadLength,      // the answer's LEN byte is replaced by `len`, the rest unchanged
     StrayBytes,     // `bytes` go out before the answer's STX
     GarbageEnqReply,// ENQ is answered with `bytes` instead of ACK or NAK
     DelayEnqReply,  // the reply to ENQ comes `ms` late
@@ -35,11 +36,12 @@ struct Fault {
     int ms = 0;                    // delays
     uint8_t code = 0;              // DeviceError
     int cut = 1;                   // ShortAnswer
+    uint8_t len = 0xFF;            // BadLength
     Bytes bytes;                   // StrayBytes, GarbageEnqReply
 };
 
 // "kind[:key=value,...]" with keys times (a number or "always"), skip, cmd
-// (hex), ms, code (decimal or 0x hex), cut, bytes (hex). False with a reason on bad text.
+// (hex), ms, code and len (decimal or 0x hex), cut, bytes (hex). False with a reason on bad text.
 bool parseFault(const std::string &text, Fault *out, std::string *error);
 std::string faultName(FaultKind kind);
 

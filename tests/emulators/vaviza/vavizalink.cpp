@@ -271,6 +271,10 @@ void DeviceLink::queueAnswer(Clock::time_point due)
         body.push_back(uint8_t(answerCode_ & 0xFF));
         wire = frame(body);
     }
+    if (faults_.take(FaultKind::BadLength, answerCode_, &f)) {
+        fault(f, codeName(answerCode_) + " len " + std::to_string(f.len));
+        wire[1] = f.len;
+    }
     if (faults_.take(FaultKind::BadCheckByte, answerCode_, &f)) {
         fault(f, codeName(answerCode_));
         wire.back() ^= 0x5A;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTextCodec>
 
+#include <cstdio>
 #include <ctime>
 
 namespace vavizaemu {
@@ -58,9 +59,32 @@ int receiptTypeOfOperation(uint8_t op)
     }
 }
 
+template <typename C>
+void keepLatest(C &c, size_t max)
+{
+    if (c.size() > max)
+        c.erase(c.begin(), c.begin() + long(c.size() - max));
+}
+
+// Payment type (1 cash, 2 credit, 3 tara, 4 card) of the extended close's
+// payments: cash, electronic, and the rest.
+int extendedPaymentType(int index)
+{
+    switch (index) {
+    case 0: return 1;
+    case 1: return 4;
+    case 15: return 3;  // counter-provision
+    default: return 2;
+    }
+}
+
 bool cashComesIn(uint8_t receiptType) { return receiptType == Sale || receiptType == ReturnBuy; }
 
-// Exact data length after the password, or -1 for the commands that check it themselves.
+constexpr int kVariableLength = -1;
+constexpr int kUnknownCommand = -2;
+
+// Exact data length after the password, kVariableLength for the commands
+// that check it themselves, kUnknownCommand for the rest.
 int dataLength(uint16_t code)
 {
     switch (code) {
@@ -81,7 +105,8 @@ int dataLength(uint16_t code)
     case 0xFF0A: return 4;
     case 0xFF36: return 6;
     case 0xFF45: return 16 * 5 + 1 + 30 + 1 + 64;
-    default: return -1;
+    case 0x1E: case 0xFF0C: case 0xFF46: return kVariableLength;
+    default: return kUnknownCommand;
     }
 }
 
@@ -93,6 +118,41 @@ std::string fromDeviceText(const uint8_t *data, size_t size)
         --size;
     static QTextCodec *const codec = QTextCodec::codecForName("Windows-1251");
     return codec->toUnicode(reinterpret_cast<const char *>(data), int(size)).toStdString();
+}
+
+std::string describeState(const RegisterState &s)
+{
+    std::string out;
+    const auto line = [&](const std::string &key, const std::string &value) { out += key + "=" + value + "\n"; };
+    line("mode", std::to_string(s.modeByte()));
+    line("submode", std::to_string(s.submode));
+    line("session_open", s.sessionOpen ? "1" : "0");
+    line("session", std::to_string(s.sessionNumber));
+    line("last_closed_session", std::to_string(s.lastClosedSession));
+    line("receipt_open", s.receipt.open ? "1" : "0");
+    line("receipt_type", std::to_string(s.receipt.type));
+    line("receipt_items", std::to_string(s.receipt.items.size()));
+    line("receipt_subtotal", std::to_string(s.receipt.subtotal()));
+    line("receipts_closed", std::to_string(s.closedReceipts.size()));
+    if (!s.closedReceipts.empty()) {
+        const ClosedReceipt &r = s.closedReceipts.back();
+        line("last_receipt_type", std::to_string(r.type));
+        line("last_receipt_total", std::to_string(r.total));
+        line("last_receipt_change", std::to_string(r.change));
+    }
+    line("receipt_number", std::to_string(s.receiptNumber));
+    line("document_number", std::to_string(s.documentNumber));
+    line("cash", std::to_string(s.cash));
+    line("not_cleared_sum", std::to_string(s.notClearedSum));
+    line("last_fiscal_document", std::to_string(s.lastFiscalDocument));
+    line("cashier", s.cashierName);
+    line("printed_lines", std::to_string(s.printed.size()));
+    line("picture_rows", std::to_string(s.pictureRows.size()));
+    for (const auto &r : s.moneyRegisters)
+        line("money." + std::to_string(r.first), std::to_string(r.second));
+    for (const auto &r : s.operationRegisters)
+        line("operation." + std::to_string(r.first), std::to_string(r.second));
+    return out;
 }
 
 bool needsAdminPassword(uint16_t code)
@@ -189,14 +249,14 @@ uint32_t Register::nextFiscalDocument(FiscalDocument::Kind kind)
     fd.sign = (fd.number * 2654435761u) ^ 0x5A17C3E9u;
     fd.kind = kind;
     s_.fiscalDocuments.push_back(fd);
+    keepLatest(s_.fiscalDocuments, kMaxKeptDocuments);
     return fd.number;
 }
 
 void Register::printed(PrintedLine::Kind kind, uint8_t flags, uint8_t font, const std::string &text)
 {
-    if (s_.printed.size() >= kMaxPrintedLines)
-        s_.printed.erase(s_.printed.begin());
     s_.printed.push_back(PrintedLine{kind, flags, font, text});
+    keepLatest(s_.printed, kMaxPrintedLines);
 }
 
 void Register::closeDocument()
@@ -215,7 +275,8 @@ void Register::addOperation(uint8_t r) { ++s_.operationRegisters[r]; }
 void Register::clearSessionCounters()
 {
     for (uint8_t t = 0; t < 4; ++t) {
-        s_.moneyRegisters.erase(uint8_t(reg::MoneyReceiptsBase + t));
+        for (int payment = 1; payment <= 4; ++payment)
+            s_.moneyRegisters.erase(reg::moneyPayments(payment, t));
         s_.operationRegisters.erase(uint8_t(reg::OperReceiptsBase + t));
     }
     for (uint8_t r : {reg::MoneyCashIn, reg::MoneyCashOut})
@@ -228,6 +289,8 @@ void Register::clearSessionCounters()
 Answer Register::execute(uint16_t code, uint32_t password, const Bytes &d)
 {
     const int need = dataLength(code);
+    if (need == kUnknownCommand)
+        return Answer{err::UnknownCommand, {}};
     if (need >= 0 && d.size() != size_t(need))
         return Answer{err::BadParameters, {}};
     if (needsAdminPassword(code) ? password != s_.adminPassword
@@ -368,7 +431,7 @@ Answer Register::execute(uint16_t code, uint32_t password, const Bytes &d)
         return closeReceipt(d, true);
     case 0xFF46:
         return operation(d);
-    default:
+    default:  // dataLength() knows no other code
         return Answer{err::UnknownCommand, {}};
     }
 }
@@ -581,7 +644,11 @@ Answer Register::closeReceipt(const Bytes &d, bool extended)
         return Answer{err::NotEnoughCash, {}};
 
     s_.cash += cashComesIn(type) ? cashKept : -cashKept;
-    addMoney(uint8_t(reg::MoneyReceiptsBase + type), total);
+    for (int i = 0; i < payments; ++i) {
+        const int64_t amount = i == 0 ? cashKept : paid[i];
+        if (amount != 0)
+            addMoney(reg::moneyPayments(extended ? extendedPaymentType(i) : i + 1, type), amount);
+    }
     addOperation(uint8_t(reg::OperReceiptsBase + type));
     if (type == Sale)
         s_.notClearedSum += uint64_t(total);
@@ -594,6 +661,7 @@ Answer Register::closeReceipt(const Bytes &d, bool extended)
             std::string(receiptTitle(type)) + " " + std::to_string(s_.receiptNumber) + " TOTAL " + money(total)
                 + " CHANGE " + money(change));
     s_.closedReceipts.push_back(ClosedReceipt{type, total, cash, nonCash, change, s_.receipt.items.size(), fd});
+    keepLatest(s_.closedReceipts, kMaxKeptDocuments);
     s_.receipt = Receipt{};
 
     Bytes v;
@@ -675,7 +743,10 @@ Answer Register::setTable(const Bytes &d)
         return Answer{err::BadParameters, {}};
     const unsigned table = d[0], row = unsigned(getLE(d, 1, 2)), field = d[3];
     const Bytes value(d.begin() + 4, d.end());
-    s_.tables[std::to_string(table) + "." + std::to_string(row) + "." + std::to_string(field)] = value;
+    const std::string cell = std::to_string(table) + "." + std::to_string(row) + "." + std::to_string(field);
+    if (s_.tables.size() >= kMaxTableCells && !s_.tables.count(cell))
+        return Answer{err::BadParameters, {}};
+    s_.tables[cell] = value;
     if (table == 2 && row == 30 && field == 2)
         s_.cashierName = fromDeviceText(value.data(), value.size());
     return withOperator();
@@ -685,8 +756,10 @@ Answer Register::tlv(const Bytes &d)
 {
     if (d.size() < 4 || d.size() != 4 + getLE(d, 2, 2))
         return Answer{err::BadParameters, {}};
-    Tlv t{uint16_t(getLE(d, 0, 2)), Bytes(d.begin() + 4, d.end())};
-    (s_.receipt.open ? s_.receipt.tlvs : s_.tlvs).push_back(t);
+    std::vector<Tlv> &kept = s_.receipt.open ? s_.receipt.tlvs : s_.tlvs;
+    if (kept.size() >= kMaxTlvs)
+        return Answer{err::ReceiptOperationLimit, {}};
+    kept.push_back(Tlv{uint16_t(getLE(d, 0, 2)), Bytes(d.begin() + 4, d.end())});
     return ok();
 }
 

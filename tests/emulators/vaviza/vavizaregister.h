@@ -50,7 +50,13 @@ enum ReceiptType : uint8_t { Sale = 0, Buy = 1, ReturnSale = 2, ReturnBuy = 3 };
 // Register numbers (money: 0x1A, operation: 0x1B). Per-session ones are
 // cleared by the Z report.
 namespace reg {
-constexpr uint8_t MoneyReceiptsBase = 193;  // + ReceiptType: receipt totals of the session
+// Payments of the session by payment type (1 cash, 2 credit, 3 tara, 4
+// card) and receipt kind: 193 cash sales, 195 cash returns of sales, 205
+// card sales, up to 208. Cash counts what stayed in the drawer (change deducted).
+constexpr uint8_t moneyPayments(int paymentType, uint8_t receiptType)
+{
+    return uint8_t(193 + 4 * (paymentType - 1) + receiptType);
+}
 constexpr uint8_t MoneyCash = 241;          // cash in the drawer
 constexpr uint8_t MoneyCashIn = 242;        // deposits of the session
 constexpr uint8_t MoneyCashOut = 243;       // payouts of the session
@@ -63,7 +69,13 @@ constexpr uint8_t OperCashOut = 154;        // payout documents of the session
 constexpr size_t kPictureRows = 200;
 constexpr size_t kPictureRowBytes = 40;
 constexpr size_t kMaxReceiptItems = 200;
-constexpr size_t kMaxPrintedLines = 10000;  // oldest lines are dropped beyond this
+// What the state keeps of what hosts send: the oldest printed lines,
+// closed receipts and fiscal documents go beyond these; new table cells and
+// TLV records are refused.
+constexpr size_t kMaxPrintedLines = 10000;
+constexpr size_t kMaxKeptDocuments = 100000;
+constexpr size_t kMaxTableCells = 10000;
+constexpr size_t kMaxTlvs = 1000;
 
 struct PrintedLine {
     enum Kind { Text, Bold, Font, Document };
@@ -217,6 +229,9 @@ private:
 
     RegisterState s_;
 };
+
+// The state as "key=value" lines, for shell-driven tests (see README).
+std::string describeState(const RegisterState &s);
 
 // Windows-1251 bytes as UTF-8, with trailing blanks and zero bytes removed.
 std::string fromDeviceText(const uint8_t *data, size_t size);
