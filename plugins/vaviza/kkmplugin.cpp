@@ -158,12 +158,12 @@ int KkmPluginDevice::sendENQ()
         m_port->waitForReadyRead(10);
         const QByteArray reply = m_port->read(1);
         qDebug().noquote() << "Get " << reply.toHex();
-        if (reply.at(0) == NAK) {
+        if (reply == QByteArray(1, NAK)) {
             qDebug().noquote() << "NAK";
             m_state.isOnline = true;
             return LinkNak;
         }
-        if (reply.at(0) == ACK) {
+        if (reply == QByteArray(1, ACK)) {
             qWarning().noquote() << "ACK -- ФР готовит какой-то ответ";
             m_state.isOnline = true;
             return LinkAck;
@@ -266,7 +266,10 @@ int KkmPluginDevice::receiveFrame(QByteArray &answer)
     int stray = 0;
     const auto takeStx = [&]() {
         while (m_port->bytesAvailable() > 0 && stray <= MaxStrayBytes) {
-            if (m_port->read(1).at(0) == STX)
+            const QByteArray byte = m_port->read(1);
+            if (byte.isEmpty())
+                break;
+            if (byte.at(0) == STX)
                 return true;
             ++stray;
         }
@@ -402,6 +405,10 @@ int KkmPluginDevice::doneCommand(QByteArray frame, QByteArray &answer, bool flag
 {
     Q_UNUSED(flag)
     answer.clear();
+    if (!m_initialised) {
+        qWarning().noquote() << "Касса не инициализирована";
+        return LinkNone;
+    }
     if (frame.isEmpty()) {
         qWarning().noquote() << "Команда не отправлена: кадр не собран";
         return LinkNone;
@@ -1176,9 +1183,15 @@ QDomDocument KkmPluginDevice::FiskalOperation(OperationType type, const QString 
     qWarning().noquote() << "Команда <ПРОДАЖА>";
     static const QMap<int, QString> names{
         {opSale, "Sale"}, {opReturnSale, "ReturnSale"}, {opBuy, "Buy"}, {opReturnBuy, "ReturnBuy"}};
-    // Thousandths of a unit at the interface, millionths in the register's field.
+    const QString name = names.value(type, "FiskalOperation");
+    // Thousandths of a unit at the interface, millionths in the register's
+    // 6-byte field; a quantity that does not fit is the register's own range error.
+    if (quantity < 0 || quantity > MaxQuantity) {
+        qWarning().noquote() << "Quantity out of range:" << quantity;
+        return answer(QuantityRangeCode, QKkmVaviza_State::getErrorText(QuantityRangeCode), name);
+    }
     return runSimpleCommand(m_commands->OperationFNv2(type, quantity * 1000, price, department, tax,
                                                       positionType, paymentType,
                                                       QKkmDefines::utf2win1251(text)),
-                            names.value(type, "FiskalOperation"));
+                            name);
 }

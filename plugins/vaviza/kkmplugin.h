@@ -37,6 +37,8 @@ public:
     static constexpr int MaxOfflineStatusAttempts = 5;
     static constexpr int MaxStrayBytes = 512;
     static constexpr quint8 UnsupportedCode = 0x37;
+    static constexpr quint8 QuantityRangeCode = 0x62;
+    static constexpr qint64 MaxQuantity = ((Q_INT64_C(1) << 48) - 1) / 1000;
 
     // Waits a test may shorten; the defaults are the register's own.
     struct LinkTimings {

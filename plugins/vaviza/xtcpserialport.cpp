@@ -37,6 +37,11 @@ void XTcpSerialPort::setPortBaudRate(int rate)
         m_serial->setBaudRate(rate);
 }
 
+int XTcpSerialPort::portBaudRate() const
+{
+    return m_serial ? int(m_serial->baudRate()) : 0;
+}
+
 QString XTcpSerialPort::portName() const
 {
     // Qt keeps a bare name for devices under /dev; the link needs the path.

@@ -25,6 +25,7 @@ public:
     int portMode() const { return m_mode; }
     void setPortName(const QString &name);
     void setPortBaudRate(int rate);
+    int portBaudRate() const;
     QString portName() const;
     void setIPAddress(const QString &address) { m_ipAddress = address; }
     void setIPPort(quint16 port) { m_ipPort = port; }

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "qvavizacommands.h"
+#include "testframes.h"
 
 namespace {
 
@@ -13,17 +14,6 @@ const char *const Adm = "04030201";
 QByteArray hex(const QString &spaced)
 {
     return QByteArray::fromHex(spaced.toLatin1());
-}
-
-// Wraps an expected body the way the register reads a frame: STX, LEN, body, XOR.
-QByteArray framed(const QByteArray &body)
-{
-    QByteArray f(1, char(body.size()));
-    f += body;
-    char x = 0;
-    for (char c : f)
-        x ^= c;
-    return QByteArray(1, '\x02') + f + x;
 }
 
 QByteArray blanks(int n)
@@ -211,11 +201,6 @@ INSTANTIATE_TEST_SUITE_P(
                   [](auto &c) { return c.OperationFNv2(1, 0, 0, 0, 0, 0, 0, QByteArray(200, 'n')); },
                   b("ff 46 OP 01 00 00 00 00 00 00 00 00 00 00 00 ff ff ff ff ff ff ff ff ff ff 00 00 00 00") +
                       QByteArray(128, 'n')}),
-    [](const ::testing::TestParamInfo<FrameCase> &info) {
-        std::string name;
-        for (const char *p = info.param.name; *p; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+    [](const ::testing::TestParamInfo<FrameCase> &info) { return caseName(info.param.name); });
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "plugintestbed.h"
+#include "testframes.h"
 
 using vavizaemu::Fault;
 using vavizaemu::FaultKind;
@@ -183,11 +184,193 @@ INSTANTIATE_TEST_SUITE_P(
            {0xFF46}, "Buy"),
         op("FiskalOperation return of buy",
            [](auto &d) { return d.FiskalOperation(KkmPlugin::opReturnBuy, "Чай", 1000, 100, 1, 1, 1, 4); }, {0xFF46}, "ReturnBuy")),
-    [](const ::testing::TestParamInfo<OperationCase> &info) {
-        std::string name;
-        for (const char *p = info.param.name; *p; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
+    [](const ::testing::TestParamInfo<OperationCase> &info) { return caseName(info.param.name); });
+
+} // namespace
+
+namespace {
+
+class Receipt : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bed.initOnPty()) << bed.emu.error();
+        bed.emu.clearJournal();
+    }
+    Answered run(const QDomDocument &answer) { return answered(answer); }
+    PluginTestBed bed;
+};
+
+TEST_F(Receipt, FullReceiptLeavesTheRightTotals)
+{
+    ASSERT_EQ(run(bed.device.OpenSession()).id, 0);
+    ASSERT_EQ(run(bed.device.OpenCheck("Петрова", QKkmDefines::docSale, true)).id, 0);
+    // Quantities in thousandths: 1.5, 0.251 and 2.
+    EXPECT_EQ(run(bed.device.FiskalOperation(KkmPlugin::opSale, "Хлеб", 1500, 10000, 1, 1, 1, 4)).id, 0);
+    EXPECT_EQ(run(bed.device.FiskalOperation(KkmPlugin::opSale, "Сыр", 251, 3990, 1, 1, 1, 4)).id, 0);
+    EXPECT_EQ(run(bed.device.FiskalOperation(KkmPlugin::opSale, "Вода", 2000, 2500, 1, 1, 1, 4)).id, 0);
+    const vavizaemu::RegisterState open = bed.emu.state();
+    ASSERT_EQ(open.receipt.items.size(), 3u);
+    EXPECT_EQ(open.receipt.items[0].quantity, 1500000u);
+    EXPECT_EQ(open.receipt.items[1].quantity, 251000u);
+    EXPECT_EQ(open.receipt.items[1].sum, 1001); // 0.251 x 39.90
+    EXPECT_EQ(open.receipt.items[0].name, "Хлеб");
+    EXPECT_EQ(open.cashierName, "Петрова");
+
+    EXPECT_EQ(run(bed.device.DiscountCheck(1001, "Скидка", 0, 0, 0, 0)).id, 0);
+    const Answered sub = run(bed.device.SubTotal());
+    EXPECT_EQ(sub.id, 0);
+    EXPECT_EQ(sub.values.value("Money"), "20000");
+    const Answered closed = run(bed.device.CloseCheck(15000, "Спасибо", 0, 5000, 0, 0, 0, 0, 0, 0));
+    EXPECT_EQ(closed.id, 0);
+
+    const vavizaemu::RegisterState after = bed.emu.state();
+    EXPECT_FALSE(after.receipt.open);
+    ASSERT_EQ(after.closedReceipts.size(), 1u);
+    EXPECT_EQ(after.closedReceipts[0].total, 20000);
+    EXPECT_EQ(after.closedReceipts[0].cash, 15000);
+    EXPECT_EQ(after.closedReceipts[0].nonCash, 5000);
+    EXPECT_EQ(after.closedReceipts[0].change, 0);
+    EXPECT_EQ(after.cash, 15000);
+
+    // The counters see the receipt once a status read shows the open session.
+    bed.device.GetStatus();
+    const Answered sales = run(bed.device.Get_num_sale_check());
+    EXPECT_EQ(sales.values.value("value"), "1");
+    EXPECT_EQ(sales.values.value("session"), "1");
+}
+
+TEST_F(Receipt, OpenCheckWritesTheCashierNameAndReportsTheOpening)
+{
+    const QString name70 = QString(70, QChar(0x0416));
+    EXPECT_EQ(run(bed.device.OpenCheck(name70, QKkmDefines::docSale, false)).id, 0x16); // no session
+    ASSERT_EQ(bed.emu.commands().size(), 2u);
+    EXPECT_EQ(bed.emu.commands()[0].data.size(), 4u + 64u);
+    EXPECT_EQ(bed.emu.state().cashierName, name70.left(64).toStdString());
+
+    bed.emu.update([](vavizaemu::RegisterState &s) { s.sessionOpen = true; });
+    bed.emu.clearJournal();
+    const Answered a = run(bed.device.OpenCheck("  Ли  ", QKkmDefines::docOut, true));
+    EXPECT_EQ(a.id, 0);
+    const vavizaemu::Bytes value = bed.emu.commands()[0].data;
+    EXPECT_EQ(std::string(value.begin() + 4, value.begin() + 10), "  \xcb\xe8  ");
+    EXPECT_EQ(bed.emu.commands()[1].data, vavizaemu::Bytes{0x00}); // a correction kind opens a sale
+    // Already open: the register's refusal comes back.
+    EXPECT_EQ(run(bed.device.OpenCheck("", QKkmDefines::docSale, true)).id, 0x4A);
+    EXPECT_EQ(bed.emu.commands().size(), 3u); // blank name: no table write
+}
+
+TEST_F(Receipt, RegistersAndCounters)
+{
+    const Answered money = run(bed.device.getMoneyReg(300));
+    EXPECT_EQ(bed.emu.commands().back().data, vavizaemu::Bytes{44});
+    EXPECT_EQ(money.values.value("idReg"), "300");
+
+    bed.emu.update([](vavizaemu::RegisterState &s) {
+        s.operationRegisters[145] = 7;
+        s.lastClosedSession = 41;
     });
+    bed.device.GetStatus(); // closed session: mode 4
+    Answered buys = run(bed.device.Get_num_buy_check());
+    EXPECT_EQ(bed.emu.commands().back().data, vavizaemu::Bytes{145});
+    EXPECT_EQ(buys.element, "GetNumBuyCheck");
+    EXPECT_EQ(buys.values.value("value"), "0");
+    EXPECT_EQ(buys.values.value("session"), "42");
+
+    bed.emu.update([](vavizaemu::RegisterState &s) { s.sessionOpen = true; });
+    bed.device.GetStatus();
+    buys = run(bed.device.Get_num_buy_check());
+    EXPECT_EQ(buys.id, 0);
+    EXPECT_EQ(buys.values.value("value"), "7");
+}
+
+TEST_F(Receipt, CashInAndOutReportTheDocumentNumber)
+{
+    bed.emu.update([](vavizaemu::RegisterState &s) { s.sessionOpen = true; });
+    const Answered in = run(bed.device.CashIn(50000));
+    EXPECT_EQ(in.id, 0);
+    EXPECT_EQ(in.values.value("DocNum").toUInt(), bed.emu.state().documentNumber);
+    EXPECT_EQ(bed.emu.state().cash, 50000);
+    const Answered out = run(bed.device.CashOut(60000));
+    EXPECT_EQ(out.id, 0x46);
+    EXPECT_EQ(out.text, "Не хватает наличности в кассе");
+    EXPECT_EQ(out.values.value("DocNum"), "0");
+}
+
+TEST_F(Receipt, FiscalDocumentNumbers)
+{
+    bed.emu.update([](vavizaemu::RegisterState &s) { s.sessionOpen = true; });
+    bed.device.OpenCheck("", QKkmDefines::docSale, true);
+    bed.device.FiskalOperation(KkmPlugin::opSale, "x", 1000, 100, 1, 1, 1, 1);
+    bed.device.CloseCheck(100, "", 0, 0, 0, 0, 0, 0, 0, 0);
+    const uint32_t last = bed.emu.state().lastFiscalDocument;
+    ASSERT_NE(last, 0u);
+
+    EXPECT_EQ(run(bed.device.GetLastFiscalDocID()).values.value("id").toUInt(), last);
+    const Answered byLast = run(bed.device.GetFiskalMarkById(0));
+    EXPECT_EQ(byLast.values.value("fiskalDocId").toUInt(), last);
+    EXPECT_NE(byLast.values.value("fiskalMark"), "0");
+    const Answered by57 = run(bed.device.GetFiskalMarkById(57));
+    EXPECT_EQ(bed.emu.commands().back().data, (vavizaemu::Bytes{57, 0, 0, 0}));
+    EXPECT_EQ(by57.values.value("fiskalDocId"), "57");
+}
+
+TEST_F(Receipt, LongTextPrintsEveryLineAndReportsTheFirstFailure)
+{
+    bed.emu.update([](vavizaemu::RegisterState &s) { s.sessionOpen = true; });
+    Answered a = run(bed.device.PrintTextLineLong("one#kkm_br#two#kkm_br#", QKkmDefines::docCheck));
+    EXPECT_EQ(a.id, 0);
+    const auto &printed = bed.emu.state().printed;
+    ASSERT_GE(printed.size(), 3u);
+    EXPECT_EQ(printed[printed.size() - 3].text, "one");
+    EXPECT_EQ(printed[printed.size() - 2].text, "two");
+    EXPECT_EQ(printed.back().text, "");
+
+    vavizaemu::Fault refusal;
+    refusal.kind = vavizaemu::FaultKind::DeviceError;
+    refusal.command = 0x17;
+    refusal.code = 0x6B;
+    bed.emu.addFault(refusal);
+    bed.emu.clearJournal();
+    a = run(bed.device.PrintTextLineLong("a#kkm_br#b", QKkmDefines::docCheck));
+    EXPECT_EQ(bed.codes(), (std::vector<uint16_t>{0x11, 0x17, 0x17}));
+    EXPECT_EQ(a.id, 0x6B);
+    EXPECT_EQ(a.text, "Нет чековой ленты");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Receipt, InputThatCannotFitIsRefusedBeforeTheRegister)
+{
+    bed.emu.update([](vavizaemu::RegisterState &s) {
+        s.sessionOpen = true;
+        s.receipt.open = true;
+    });
+    const struct {
+        const char *name;
+        std::function<QDomDocument()> call;
+        int id;
+    } cases[] = {
+        {"negative quantity", [&] { return bed.device.FiskalOperation(KkmPlugin::opSale, "x", -1, 1, 1, 1, 1, 1); }, 0x62},
+        {"quantity beyond the field",
+         [&] { return bed.device.FiskalOperation(KkmPlugin::opSale, "x", KkmPluginDevice::MaxQuantity + 1, 1, 1, 1, 1, 1); },
+         0x62},
+        {"picture row beyond the length byte", [&] { return bed.device.LoadImageLine(0, QByteArray(250, '\x01')); }, 255},
+        {"TLV value beyond the length byte", [&] { return bed.device.SetTLV(1, 5, QByteArray(300, 'v')); }, 255},
+    };
+    for (const auto &c : cases) {
+        bed.emu.clearJournal();
+        EXPECT_EQ(run(c.call()).id, c.id) << c.name;
+        EXPECT_TRUE(bed.emu.received().empty()) << c.name;
+    }
+    // The largest quantity that fits still goes through.
+    bed.emu.clearJournal();
+    bed.device.FiskalOperation(KkmPlugin::opSale, "x", KkmPluginDevice::MaxQuantity, 1, 1, 1, 1, 1);
+    ASSERT_EQ(bed.emu.commands().size(), 1u);
+    EXPECT_EQ(vavizaemu::getLE(bed.emu.commands()[0].data, 1, 6), uint64_t(KkmPluginDevice::MaxQuantity) * 1000);
+}
 
 } // namespace

@@ -3,24 +3,13 @@
 #include <QRegularExpression>
 
 #include "qkkmvaviza_state.h"
+#include "testframes.h"
 
 namespace {
 
 QByteArray hex(const char *spaced)
 {
     return QByteArray::fromHex(QByteArray(spaced).replace(' ', ""));
-}
-
-// A well-formed answer frame around code and data; the parsers never look at
-// the check byte, but it must never be read as data either.
-QByteArray answerFrame(const QByteArray &codeAndData)
-{
-    QByteArray f(1, char(codeAndData.size()));
-    f += codeAndData;
-    char x = 0;
-    for (char c : f)
-        x ^= c;
-    return QByteArray(1, '\x02') + f + x;
 }
 
 // Full status answer: 51 bytes.
@@ -49,7 +38,7 @@ QByteArray fullState(quint8 mode, quint8 submode, quint16 flags)
     d += hex("10 27");                 // free records 10000
     d += hex("02 0e");                 // re-registrations 2, left 14
     d += hex("15 cd 5b 07 00 00");     // INN 123456789
-    return answerFrame(d);
+    return framed(d);
 }
 
 TEST(StatusTexts, DeviceErrorTextsAreTheRegistersOwn)
@@ -117,26 +106,26 @@ TEST(StatusParsers, ValuesFromCraftedAndShortAnswers)
 {
     const QByteArray markData = hex("ff 0a 00") + QByteArray(11, '\0') + hex("44 33 22 11");
     const ValueCase cases[] = {
-        {"simple ok", answerFrame(hex("13 00 1e")), 0, 0},
-        {"simple refused", answerFrame(hex("13 73 1e")), 0x73, 0},
-        {"simple extended code at 4", answerFrame(hex("ff 46 4f")), 0x4f, 0},
-        {"simple 4 bytes", answerFrame(hex("13")), 199, 0},
+        {"simple ok", framed(hex("13 00 1e")), 0, 0},
+        {"simple refused", framed(hex("13 73 1e")), 0x73, 0},
+        {"simple extended code at 4", framed(hex("ff 46 4f")), 0x4f, 0},
+        {"simple 4 bytes", framed(hex("13")), 199, 0},
         {"simple empty", QByteArray(), 199, 0},
-        {"simple extended without code", answerFrame(hex("ff 46")), 199, 0},
-        {"cash doc number", answerFrame(hex("50 00 1e 34 12 00 00 00")), 0, 0x1234},
-        {"cash too short", answerFrame(hex("50 00 1e 34 12")), 0, 0},
-        {"cash refused", answerFrame(hex("50 46 1e")), 0x46, 0},
-        {"oper register", answerFrame(hex("1b 00 1e 05 01")), 0, 0x105},
-        {"oper one byte short", answerFrame(hex("1b 00 1e 05")), 0, 0},
-        {"money register", answerFrame(hex("1a 00 1e 01 02 03 04 05 06")), 0, 0x060504030201ULL},
-        {"money one byte short", answerFrame(hex("1a 00 1e 01 02 03 04 05")), 0, 0},
-        {"money refused", answerFrame(hex("1a 33")), 0x33, 0},
-        {"summa 8 bytes", answerFrame(hex("62 00 1e 01 00 00 00 00 00 00 80")), 0, 0x8000000000000001ULL},
-        {"summa short", answerFrame(hex("62 00 1e 01 00 00 00 00 00 00")), 0, 0},
-        {"subtotal", answerFrame(hex("89 00 1e ff ff ff ff ff")), 0, 0xFFFFFFFFFFULL},
-        {"subtotal short", answerFrame(hex("89 00 1e ff ff ff ff")), 0, 0},
-        {"mark", answerFrame(markData.mid(0)), 0, 0x11223344},
-        {"mark short", answerFrame(markData.left(markData.size() - 1)), 0, 0},
+        {"simple extended without code", framed(hex("ff 46")), 199, 0},
+        {"cash doc number", framed(hex("50 00 1e 34 12 00 00 00")), 0, 0x1234},
+        {"cash too short", framed(hex("50 00 1e 34 12")), 0, 0},
+        {"cash refused", framed(hex("50 46 1e")), 0x46, 0},
+        {"oper register", framed(hex("1b 00 1e 05 01")), 0, 0x105},
+        {"oper one byte short", framed(hex("1b 00 1e 05")), 0, 0},
+        {"money register", framed(hex("1a 00 1e 01 02 03 04 05 06")), 0, 0x060504030201ULL},
+        {"money one byte short", framed(hex("1a 00 1e 01 02 03 04 05")), 0, 0},
+        {"money refused", framed(hex("1a 33")), 0x33, 0},
+        {"summa 8 bytes", framed(hex("62 00 1e 01 00 00 00 00 00 00 80")), 0, 0x8000000000000001ULL},
+        {"summa short", framed(hex("62 00 1e 01 00 00 00 00 00 00")), 0, 0},
+        {"subtotal", framed(hex("89 00 1e ff ff ff ff ff")), 0, 0xFFFFFFFFFFULL},
+        {"subtotal short", framed(hex("89 00 1e ff ff ff ff")), 0, 0},
+        {"mark", framed(markData.mid(0)), 0, 0x11223344},
+        {"mark short", framed(markData.left(markData.size() - 1)), 0, 0},
     };
     QKkmVaviza_State state;
     for (const ValueCase &c : cases) {
@@ -153,27 +142,27 @@ TEST(StatusParsers, FiscalNumbersOfExtendedAnswers)
     QKkmVaviza_State state;
     int code = -1;
     QString text;
-    const QByteArray session = answerFrame(hex("ff 0b 00 0c 00 64 00 00 00 ef be ad de"));
+    const QByteArray session = framed(hex("ff 0b 00 0c 00 64 00 00 00 ef be ad de"));
     QKkmVaviza_State::FiscalTriple t = state.parseOpenSessionFN(session, code, text);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(t.first, 12u);
     EXPECT_EQ(t.fiscalDocNumber, 100u);
     EXPECT_EQ(t.fiscalSign, 0xDEADBEEFu);
 
-    t = state.parseCorrectionCheck(answerFrame(hex("ff 36 00 0c 00 64 00 00 00 ef be ad")), code, text);
+    t = state.parseCorrectionCheck(framed(hex("ff 36 00 0c 00 64 00 00 00 ef be ad")), code, text);
     EXPECT_EQ(t.first, 0u);
     EXPECT_EQ(t.fiscalSign, 0u);
 
     // Last fiscal document: 4 bytes at offset 31 of the storage status.
     QByteArray status = hex("ff 01 00") + QByteArray(26, '\0') + hex("d2 04 00 00");
-    EXPECT_EQ(state.parseFN_GetDocIdFromStatusFN(answerFrame(status), code, text), 1234u);
+    EXPECT_EQ(state.parseFN_GetDocIdFromStatusFN(framed(status), code, text), 1234u);
     EXPECT_EQ(state.lastFiscalDocNumber, 1234u);
     // A 35-byte frame ends with its check byte: no number is made of it.
-    const QByteArray shortStatus = answerFrame(status.left(status.size() - 1));
+    const QByteArray shortStatus = framed(status.left(status.size() - 1));
     ASSERT_EQ(shortStatus.size(), 35);
     EXPECT_EQ(state.parseFN_GetDocIdFromStatusFN(shortStatus, code, text), 0u);
     EXPECT_EQ(state.lastFiscalDocNumber, 0u);
-    EXPECT_EQ(state.parseFN_GetDocIdFromStatusFN(answerFrame(hex("ff 01 4f")), code, text), 0u);
+    EXPECT_EQ(state.parseFN_GetDocIdFromStatusFN(framed(hex("ff 01 4f")), code, text), 0u);
     EXPECT_EQ(code, 0x4f);
 }
 
