@@ -308,23 +308,12 @@ TEST(Ovra20, TimeoutsAndSplitting)
         {CmdBuf(), {}},
         {CmdBuf(247), {247}},
         {CmdBuf(248), {247, 1}},
+        // Bytes that get stuffed count twice, so a piece of them is shorter.
+        {filled(300, 0x10), {124, 124, 52}},
+        {filled(130, 0x03), {124, 6}},
     };
-    for (const auto &c : cases) {
-        std::vector<CmdBuf> pieces{CmdBuf(3)};
-        p.splitData(c.data, pieces);
-        std::vector<int> sizes;
-        for (const auto &piece : pieces)
-            sizes.push_back(piece.size());
-        EXPECT_EQ(sizes, c.sizes);
-    }
-    // Bytes that get stuffed count twice, so a piece of them is shorter.
-    CmdBuf stuffed(300);
-    for (int i = 0; i < stuffed.size(); ++i)
-        stuffed[i] = 0x10;
-    std::vector<CmdBuf> pieces;
-    p.splitData(stuffed, pieces);
-    ASSERT_EQ(pieces.size(), 3u);
-    EXPECT_EQ(pieces[0].size(), 124);
+    for (const auto &c : cases)
+        EXPECT_EQ(pieceSizes(p, c.data), c.sizes);
 }
 
 TEST(Ovra20, PasswordNeverReachesTheLog)

@@ -254,21 +254,15 @@ TEST(Ovra30, Splitting)
     const struct {
         CmdBuf data;
         std::vector<int> sizes;
-    } cases[] = {{CmdBuf(300), {236, 64}}, {CmdBuf(), {}}, {CmdBuf(236), {236}}};
-    for (const auto &c : cases) {
-        std::vector<CmdBuf> pieces;
-        p.splitData(c.data, pieces);
-        std::vector<int> sizes;
-        for (const auto &piece : pieces)
-            sizes.push_back(piece.size());
-        EXPECT_EQ(sizes, c.sizes);
-    }
-    CmdBuf escaped(300);
-    for (int i = 0; i < escaped.size(); ++i)
-        escaped[i] = 0xFE;
-    std::vector<CmdBuf> pieces;
-    p.splitData(escaped, pieces);
-    EXPECT_EQ(pieces[0].size(), 118);
+    } cases[] = {
+        {CmdBuf(300), {236, 64}},
+        {CmdBuf(), {}},
+        {CmdBuf(236), {236}},
+        {filled(300, 0xFE), {118, 118, 64}},
+        {filled(120, 0xFD), {118, 2}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(pieceSizes(p, c.data), c.sizes);
 }
 
 TEST(Ovra30, PasswordNeverReachesTheLog)
