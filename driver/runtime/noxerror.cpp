@@ -25,7 +25,7 @@ const char *Exception::what() const noexcept
 
 const char *Exception::what()
 {
-    return static_cast<const Exception *>(this)->what();
+    return static_cast<const std::exception *>(this)->what();
 }
 
 int Exception::code() const
@@ -65,11 +65,6 @@ const char *CustomDescriptionException::what() const noexcept
     m_what = "Ulvar Error (" + std::to_string(m_code) + " - "
              + Utils::Encodings::wstr_to_utf8(codeDescription()) + ")";
     return m_what.c_str();
-}
-
-const char *CustomDescriptionException::what()
-{
-    return static_cast<const CustomDescriptionException *>(this)->what();
 }
 
 int Error::code() const

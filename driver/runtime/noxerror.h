@@ -33,7 +33,7 @@ public:
 
     std::wstring codeDescription() const override;
     const char *what() const noexcept override;
-    const char *what() override;
+    using Exception::what;
 
 private:
     std::wstring m_description;

@@ -65,6 +65,13 @@ std::wstring logFolder()
     return folder;
 }
 
+// Without a folder there is no log file: never one relative to the working folder.
+std::wstring logPath()
+{
+    const std::wstring folder = logFolder();
+    return folder.empty() ? std::wstring() : folder + LogBaseName + LogExtension;
+}
+
 // Log files hold device traffic: private to the user, never through a link.
 int openPrivate(const std::string &path, int flags)
 {
@@ -98,7 +105,7 @@ formatted_log_t::formatted_log_t()
     : m_lock(AbstractCriticalSection::create())
     , m_flushThread(AbstractThread::create(this, false))
 {
-    m_path = logFolder() + LogBaseName + LogExtension;
+    m_path = logPath();
     if (Nox::Utils::getenv(L"ULVAR9_LOG_NO_COMPRESS") == L"1")
         m_compress = false;
     m_logLvl = m_configLogLvl = Nox::Utils::get_log_level();
@@ -146,6 +153,8 @@ bool formatted_log_t::openFile()
 {
     if (m_file)
         return true;
+    if (m_path.empty())
+        return false;
     const int fd = openPrivate(wstr_to_utf8(m_path), O_RDWR | O_APPEND | O_CREAT);
     if (fd < 0)
         return false;
@@ -166,6 +175,8 @@ void formatted_log_t::rotateIfNeeded()
     m_file = nullptr;
 
     const std::wstring folder = logFolder();
+    if (folder.empty())
+        return;
     std::wstring rotated;
     if (fullRotation()) {
         bool ok = false;
@@ -173,8 +184,12 @@ void formatted_log_t::rotateIfNeeded()
         if (!ok)
             keep = -1;
         const Nox::Utils::DateTime now = Nox::Utils::DateTime::localDateTime();
-        rotated = format(L"%ls%ls_%d%02d%02d_%02d%02d%02d%ls", folder.c_str(), LogBaseName, now.year,
-                         now.month, now.day, now.hour, now.minute, now.second, LogExtension);
+        const std::wstring stamp = format(L"%ls%ls_%d%02d%02d_%02d%02d%02d", folder.c_str(), LogBaseName,
+                                          now.year, now.month, now.day, now.hour, now.minute, now.second);
+        rotated = stamp + LogExtension;
+        // Two rotations within one second must not overwrite each other's file.
+        for (int n = 1; Nox::Utils::isFileExists(rotated) || Nox::Utils::isFileExists(rotated + L".gz"); ++n)
+            rotated = format(L"%ls_%d%ls", stamp.c_str(), n, LogExtension);
         if (keep >= 0)
             pruneDatedFiles(folder, keep);
     } else {
@@ -250,7 +265,7 @@ bool formatted_log_t::isDumpTID() const
 void formatted_log_t::reloadConfig()
 {
     ScopedCriticalSectionLocker locker(m_lock);
-    m_path = logFolder() + LogBaseName + LogExtension;
+    m_path = logPath();
     if (m_file) {
         std::fclose(m_file);
         m_file = nullptr;
@@ -304,8 +319,13 @@ c_netlog::c_netlog(const std::string &address, int port)
     , m_port(htons(static_cast<std::uint16_t>(port)))
 {
     in_addr parsed{};
-    if (inet_pton(AF_INET, address.c_str(), &parsed) == 1)
+    if (inet_pton(AF_INET, address.c_str(), &parsed) == 1) {
         m_address = parsed.s_addr;
+    } else if (m_sock >= 0) {
+        // No address, no sending: 0.0.0.0 would quietly mean this machine.
+        ::close(m_sock);
+        m_sock = -1;
+    }
 }
 
 c_netlog::~c_netlog()

@@ -84,19 +84,6 @@ int toHex(const Bytes &bytes, std::basic_string<C> &out, const std::basic_string
     return static_cast<int>(out.size());
 }
 
-template <class C>
-class custom_numpunct : public std::numpunct<C>
-{
-public:
-    explicit custom_numpunct(C point) : m_point(point) {}
-
-protected:
-    C do_decimal_point() const override { return m_point; }
-
-private:
-    C m_point;
-};
-
 } // namespace
 
 template <class C>
@@ -114,7 +101,7 @@ std::basic_string<C> cut(const std::basic_string<C> &text, int n)
 
 template <class C>
 std::basic_string<C> trim(const std::basic_string<C> &text, bool left, bool right,
-                          const SymbolSet<C> &set)
+                          const typename NonDeduced<SymbolSet<C>>::type &set)
 {
     size_t first = 0;
     size_t last = text.size();
@@ -128,7 +115,8 @@ std::basic_string<C> trim(const std::basic_string<C> &text, bool left, bool righ
 }
 
 template <class C>
-std::basic_string<C> filter(const std::basic_string<C> &text, const SymbolSet<C> &set)
+std::basic_string<C> filter(const std::basic_string<C> &text,
+                            const typename NonDeduced<SymbolSet<C>>::type &set)
 {
     std::basic_string<C> out;
     for (C c : text)
@@ -138,7 +126,8 @@ std::basic_string<C> filter(const std::basic_string<C> &text, const SymbolSet<C>
 }
 
 template <class C>
-bool isOnlySetSymbols(const std::basic_string<C> &text, const SymbolSet<C> &set)
+bool isOnlySetSymbols(const std::basic_string<C> &text,
+                      const typename NonDeduced<SymbolSet<C>>::type &set)
 {
     for (C c : text)
         if (!set.contains(c))
@@ -148,7 +137,7 @@ bool isOnlySetSymbols(const std::basic_string<C> &text, const SymbolSet<C> &set)
 
 template <class C>
 void split(const std::basic_string<C> &text, std::vector<std::basic_string<C>> &out,
-           const SymbolSet<C> &delimiters, bool keepEmpty)
+           const typename NonDeduced<SymbolSet<C>>::type &delimiters, bool keepEmpty)
 {
     out.clear();
     std::basic_string<C> piece;
@@ -167,7 +156,7 @@ void split(const std::basic_string<C> &text, std::vector<std::basic_string<C>> &
 
 template <class C>
 std::basic_string<C> stretch(const std::basic_string<C> &left, const std::basic_string<C> &right,
-                             int width, C fill)
+                             int width, typename NonDeduced<C>::type fill)
 {
     const long long gap = static_cast<long long>(width) - static_cast<long long>(left.size())
                           - static_cast<long long>(right.size());
@@ -175,7 +164,8 @@ std::basic_string<C> stretch(const std::basic_string<C> &left, const std::basic_
 }
 
 template <class C>
-std::basic_string<C> align(const std::basic_string<C> &text, int width, int alignment, C fill)
+std::basic_string<C> align(const std::basic_string<C> &text, int width, int alignment,
+                          typename NonDeduced<C>::type fill)
 {
     const long long length = static_cast<long long>(text.size());
     std::basic_string<C> out;
@@ -195,7 +185,8 @@ std::basic_string<C> align(const std::basic_string<C> &text, int width, int alig
 }
 
 template <class C>
-std::basic_string<C> fit(const std::basic_string<C> &text, int width, C fill, int alignment)
+std::basic_string<C> fit(const std::basic_string<C> &text, int width, typename NonDeduced<C>::type fill,
+                        int alignment)
 {
     std::vector<std::basic_string<C>> lines;
     split(filter(text, SymbolSet<C>(makestr<C>("\r"))), lines, SymbolSet<C>(makestr<C>("\n")), true);

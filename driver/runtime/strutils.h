@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <locale>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,25 +41,47 @@ private:
     std::set<C> m_set;
 };
 
+// Keeps an argument out of template deduction, so that L"..." or ' ' convert to it.
+template <class T>
+struct NonDeduced {
+    typedef T type;
+};
+
+// The classic punctuation with a decimal point of the caller's choice.
+template <class C>
+class custom_numpunct : public std::numpunct<C>
+{
+public:
+    explicit custom_numpunct(C point) : m_point(point) {}
+
+protected:
+    C do_decimal_point() const override { return m_point; }
+
+private:
+    C m_point;
+};
+
 template <class C>
 std::basic_string<C> cut(const std::basic_string<C> &text, int n);
 template <class C>
 std::basic_string<C> trim(const std::basic_string<C> &text, bool left, bool right,
-                          const SymbolSet<C> &set);
+                          const typename NonDeduced<SymbolSet<C>>::type &set);
 template <class C>
-std::basic_string<C> filter(const std::basic_string<C> &text, const SymbolSet<C> &set);
+std::basic_string<C> filter(const std::basic_string<C> &text, const typename NonDeduced<SymbolSet<C>>::type &set);
 template <class C>
-bool isOnlySetSymbols(const std::basic_string<C> &text, const SymbolSet<C> &set);
+bool isOnlySetSymbols(const std::basic_string<C> &text, const typename NonDeduced<SymbolSet<C>>::type &set);
 template <class C>
 void split(const std::basic_string<C> &text, std::vector<std::basic_string<C>> &out,
-           const SymbolSet<C> &delimiters, bool keepEmpty);
+           const typename NonDeduced<SymbolSet<C>>::type &delimiters, bool keepEmpty);
 template <class C>
 std::basic_string<C> stretch(const std::basic_string<C> &left, const std::basic_string<C> &right,
-                             int width, C fill);
+                             int width, typename NonDeduced<C>::type fill);
 template <class C>
-std::basic_string<C> align(const std::basic_string<C> &text, int width, int alignment, C fill);
+std::basic_string<C> align(const std::basic_string<C> &text, int width, int alignment,
+                          typename NonDeduced<C>::type fill);
 template <class C>
-std::basic_string<C> fit(const std::basic_string<C> &text, int width, C fill, int alignment);
+std::basic_string<C> fit(const std::basic_string<C> &text, int width, typename NonDeduced<C>::type fill,
+                        int alignment);
 template <class C>
 std::basic_string<C> makestr(int n, C c);
 template <class C>

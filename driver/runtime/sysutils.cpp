@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "encodings.h"
+#include "tablerows.h"
 
 using Nox::Utils::Encodings::utf8_to_wstr;
 using Nox::Utils::Encodings::wstr_to_utf8;
@@ -349,17 +350,6 @@ constexpr bool keptAsItself(int c)
     return c > 32 && c < 127 && c != '#';
 }
 
-struct KeptTable {
-    unsigned char entries[256];
-    constexpr KeptTable() : entries()
-    {
-        for (int c = 0; c < 256; ++c)
-            entries[c] = keptAsItself(c) ? static_cast<unsigned char>(c) : 0;
-    }
-};
-
-constexpr KeptTable keptTable;
-
 int hexDigit(wchar_t c)
 {
     if (c >= L'0' && c <= L'9')
@@ -407,16 +397,9 @@ void decodeHexPairs(const std::wstring &hex, Emit emit)
 
 } // namespace
 
-const unsigned char vkey_as_char[256] = {
-#define ROW(n) keptTable.entries[n], keptTable.entries[n + 1], keptTable.entries[n + 2], \
-               keptTable.entries[n + 3], keptTable.entries[n + 4], keptTable.entries[n + 5], \
-               keptTable.entries[n + 6], keptTable.entries[n + 7]
-    ROW(0), ROW(8), ROW(16), ROW(24), ROW(32), ROW(40), ROW(48), ROW(56),
-    ROW(64), ROW(72), ROW(80), ROW(88), ROW(96), ROW(104), ROW(112), ROW(120),
-    ROW(128), ROW(136), ROW(144), ROW(152), ROW(160), ROW(168), ROW(176), ROW(184),
-    ROW(192), ROW(200), ROW(208), ROW(216), ROW(224), ROW(232), ROW(240), ROW(248),
-#undef ROW
-};
+#define NOX_KEPT(c) static_cast<unsigned char>(keptAsItself(c) ? (c) : 0)
+const unsigned char vkey_as_char[256] = {NOX_TABLE_256(NOX_KEPT)};
+#undef NOX_KEPT
 
 void push_hex(std::wstring &out, int value)
 {

@@ -135,6 +135,10 @@ TEST(Encodings, Examples)
         EXPECT_EQ(to_wchar("abc", unknown), L"") << unknown;
         EXPECT_EQ(to_char(L"abc", unknown), "") << unknown;
     }
+    EXPECT_EQ(wstr_to_char_table_ex(L"ЖЖЖ", CP866OvraTable, 2), "\x86\x86");
+    EXPECT_EQ(wstr_to_char_table_ex(nullptr, CP866OvraTable, 2), "");
+    EXPECT_EQ(wchar_to_char_ex(L'A', nullptr), 0);
+    EXPECT_EQ(wchar_to_char(L'中', CP866ExtTable), ' ');
     EXPECT_EQ(to_char(L"", 100), "");
     EXPECT_EQ(to_wchar("", 100), L"");
 }

@@ -147,6 +147,14 @@ TEST_F(DriverLog, ScopedLoggerWritesEntryAndExit)
 {
     ASSERT_EQ(runProbe(env(), {"scoped", "3", "scoped", "5"}), 0);
     EXPECT_EQ(messages(logText()), (std::vector<std::string>{">> probe() 5", "<< probe()"}));
+
+    // A level that only the network log admits writes nothing to the file.
+    TempDir other;
+    ASSERT_EQ(runProbe({{"ULVAR9_LOG_DIR", other.path()}, {"ULVAR9_LOG_LVL", "2"}, {"ULVAR9_NETLOG_LVL", "4"},
+                        {"ULVAR9_NETLOG_IP", "127.0.0.1"}},
+                       {"scoped", "3", "line", "2", "end"}),
+              0);
+    EXPECT_EQ(messages(readFile(other.path() + LogName)), std::vector<std::string>{"end"});
 }
 
 TEST_F(DriverLog, StartUpReport)
@@ -263,6 +271,47 @@ TEST_F(DriverLog, DatedRotationPrunesToTheCount)
     }
 }
 
+TEST_F(DriverLog, DatedRotationsWithinOneSecondLoseNothing)
+{
+    for (const char *compress : {"0", "1"}) {
+        SCOPED_TRACE(compress);
+        TempDir folder;
+        ASSERT_EQ(runProbe({{"ULVAR9_LOG_DIR", folder.path()}, {"ULVAR9_LOG_ROTATION", "FULL"},
+                            {"ULVAR9_LOG_ROTATION_SIZE", "300"}, {"ULVAR9_LOG_NO_COMPRESS", compress}},
+                           {"fill", "40", "48"}),
+                  0);
+        size_t lines = 0;
+        for (const std::string &name : listFiles(folder.path())) {
+            const std::string path = folder.path() + "/" + name;
+            const bool gz = name.size() > 3 && name.compare(name.size() - 3, 3, ".gz") == 0;
+            lines += messages(gz ? gunzip(path) : readFile(path)).size();
+        }
+        EXPECT_EQ(lines, 40u);
+        EXPECT_GE(listFiles(folder.path()).size(), 10u);
+    }
+}
+
+TEST_F(DriverLog, ThreadsNeverInterleaveLines)
+{
+    auto vars = env();
+    vars["ULVAR9_LOG_ROTATION"] = "FULL";
+    vars["ULVAR9_LOG_ROTATION_SIZE"] = "20000";
+    ASSERT_EQ(runProbe(vars, {"threads", "4", "300"}), 0);
+    std::map<std::string, int> perThread;
+    const std::regex shape(R"(t(\d) (\d+) ([a-d])\3{149})");
+    for (const std::string &name : listFiles(dir.path())) {
+        const std::string path = dir.path() + "/" + name;
+        const bool gz = name.size() > 3 && name.compare(name.size() - 3, 3, ".gz") == 0;
+        for (const std::string &message : messages(gz ? gunzip(path) : readFile(path))) {
+            std::smatch m;
+            ASSERT_TRUE(std::regex_match(message, m, shape)) << message;
+            EXPECT_EQ(m[3].str()[0] - 'a', std::stoi(m[1].str()));
+            ++perThread[m[1].str()];
+        }
+    }
+    EXPECT_EQ(perThread, (std::map<std::string, int>{{"0", 300}, {"1", 300}, {"2", 300}, {"3", 300}}));
+}
+
 TEST(NetLog, DatagramReachesALoopbackReceiver)
 {
     const int receiver = socket(AF_INET, SOCK_DGRAM, 0);
@@ -285,12 +334,13 @@ TEST(NetLog, DatagramReachesALoopbackReceiver)
     const ssize_t got = recv(receiver, buffer, sizeof buffer, MSG_DONTWAIT);
     EXPECT_EQ(std::string(buffer, got > 0 ? got : 0), "hello net");
 
-    // No level, or a port that is no number: no network log at all.
-    for (const auto &vars : {std::map<std::string, std::string>{{"ULVAR9_LOG_DIR", dir.path()}},
-                             std::map<std::string, std::string>{{"ULVAR9_LOG_DIR", dir.path()},
-                                                                {"ULVAR9_NETLOG_LVL", "3"},
-                                                                {"ULVAR9_NETLOG_IP", "127.0.0.1"},
-                                                                {"ULVAR9_NETLOG_PORT", "p"}}}) {
+    // No level, a port that is no number or an address that is none: nothing is sent.
+    typedef std::map<std::string, std::string> Env;
+    for (const Env &vars : {Env{{"ULVAR9_LOG_DIR", dir.path()}},
+                            Env{{"ULVAR9_LOG_DIR", dir.path()}, {"ULVAR9_NETLOG_LVL", "3"},
+                                {"ULVAR9_NETLOG_IP", "127.0.0.1"}, {"ULVAR9_NETLOG_PORT", "p"}},
+                            Env{{"ULVAR9_LOG_DIR", dir.path()}, {"ULVAR9_NETLOG_LVL", "3"},
+                                {"ULVAR9_NETLOG_IP", "localhost"}, {"ULVAR9_NETLOG_PORT", port}}}) {
         ASSERT_EQ(runProbe(vars, {"net", "quiet", dir.path() + "/sent"}), 0);
         EXPECT_EQ(readFile(dir.path() + "/sent"), "0");
     }

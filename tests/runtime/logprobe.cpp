@@ -2,6 +2,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "encodings.h"
 #include "noxerror.h"
@@ -23,6 +25,18 @@ int main(int argc, char **argv)
             const std::wstring text(std::atoi(next().c_str()), L'x');
             for (int n = 0; n < count; ++n)
                 log().write_log(2, L"%d %ls", n, text.c_str());
+        } else if (step == "threads") {
+            const int count = std::atoi(next().c_str());
+            const int lines = std::atoi(next().c_str());
+            std::vector<std::thread> writers;
+            for (int t = 0; t < count; ++t)
+                writers.emplace_back([t, lines] {
+                    const std::wstring tail(150, L'a' + t);
+                    for (int n = 0; n < lines; ++n)
+                        log().write_log(2, L"t%d %d %ls", t, n, tail.c_str());
+                });
+            for (std::thread &writer : writers)
+                writer.join();
         } else if (step == "format") {
             log().write_log(2, L"%d|%ls|%s|%05.1f", -7, L"жёлтый", "narrow", 2.25);
         } else if (step == "dump") {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "encodings.h"
+#include "logenv.h"
+#include "noxlog.h"
 #include "settings.h"
 
 TEST(Value, UnsetValueReadsDefaultsButNotForTextAndBool)
@@ -228,4 +231,29 @@ TEST(Mapping, SerialSpeeds)
     EXPECT_EQ(m, L"1200:1200 бод;2400:2400 бод;4800:4800 бод;9600:9600 бод;19200:19200 бод;"
                  L"38400:38400 бод;57600:57600 бод;115200:115200 бод;230400:230400 бод;"
                  L"460800:460800 бод;921600:921600 бод;");
+}
+
+TEST(PrintSettings, SecretsMaskedAndLinesUnforgeable)
+{
+    Settings s;
+    s.set(L"Port", L"COM1").set(L"AccessPassword", L"30").set(L"UserPassword", L"secret");
+    s.set(L"AccessCode", L"1234").set(L"Caption", L"a\n[2020.05.17 08:03:09+042 U T:1:1] forged");
+    const std::string name = Nox::Utils::Encodings::wstr_to_utf8(log().fileName());
+    const size_t before = readFile(name).size();
+    Nox::Utils::printSettings(2, L"Настройки", s);
+    Nox::Utils::printSettings(5, L"Hidden", s); // above the level in force
+    const std::string text = readFile(name).substr(before);
+    std::vector<std::string> got;
+    for (const std::string &line : splitLines(text))
+        got.push_back(line.substr(line.find("] ") + 2));
+    EXPECT_EQ(got, (std::vector<std::string>{
+                       "Настройки --->",
+                       "AccessCode - ********",
+                       "AccessPassword - ********",
+                       "Caption - a#0A [2020.05.17 08:03:09+042 U T:1:1] forged",
+                       "Port - COM1",
+                       "UserPassword - ********",
+                       "Настройки <---",
+                   }));
+    EXPECT_EQ(text.find("secret"), std::string::npos);
 }
