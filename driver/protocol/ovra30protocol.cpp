@@ -381,7 +381,7 @@ CmdBuf Ovra30Protocol::exchange(const CmdBuf &command, int &status, int timeout,
         default:
             raiseError(-199, 0, L"");
         }
-        dumpCommand(L"reply", data);
+        Nox::Ports::dump(3, L"reply", data.const_data(), data.size(), -1);
         if (data.is_empty()) {
             log().write_log(3, L"Нет данных, ждем дальше");
             continue;

@@ -321,7 +321,14 @@ TEST(Ovra20, PasswordNeverReachesTheLog)
     V2Rig<> rig(4321);
     rig.p.query(bytes({0x3F}), 300, 1);
     ASSERT_EQ(rig.emu.frames()[0][0], 0x43);
+    {
+        // The caller marks an operator password inside its command.
+        Nox::Ports::ScopedDumpMask mask({{1, 2}});
+        rig.p.query(bytes({0x3F, 0x87, 0x65}), 300, 1);
+    }
+    ASSERT_EQ(rig.emu.commands().back(), (Bytes{0x3F, 0x87, 0x65}));
     const std::string log = logText();
     EXPECT_NE(log.find("serial write:"), std::string::npos);
     EXPECT_EQ(log.find("43 21"), std::string::npos);
+    EXPECT_EQ(log.find("87 65"), std::string::npos);
 }

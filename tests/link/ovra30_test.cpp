@@ -270,7 +270,13 @@ TEST(Ovra30, PasswordNeverReachesTheLog)
     V3Rig<> rig(4321);
     rig.p.query(bytes({0x45}), 2000, 5);
     EXPECT_EQ(rig.emu.adds()[0].password, 0x4321);
+    {
+        Nox::Ports::ScopedDumpMask mask({{1, 2}});
+        rig.p.query(bytes({0x45, 0x87, 0x65}), 2000, 5);
+    }
+    EXPECT_EQ(rig.emu.adds()[1].command, (Bytes{0x45, 0x87, 0x65}));
     const std::string log = logText();
     EXPECT_NE(log.find("send  transport"), std::string::npos);
     EXPECT_EQ(log.find("43 21"), std::string::npos);
+    EXPECT_EQ(log.find("87 65"), std::string::npos);
 }
