@@ -93,7 +93,7 @@ TEST(Ovra20, RoundTripIsByteExactOverTcp)
     roundTrip<regnemu::TcpLink>();
 }
 
-TEST(Ovra20, EveryFaultEndsAsThePartSays)
+TEST(Ovra20, EveryFaultHasItsOutcome)
 {
     using F = V2Emulator::Fault;
     const struct {

@@ -140,3 +140,24 @@ TEST(UdpPort, ReopeningClosesThePreviousSocket)
     port.close();
     EXPECT_FALSE(port.enabled());
 }
+
+TEST(UdpPort, SilenceIsATimeOutForProtocolVersion3)
+{
+    Peer peer;
+    UDPPort port;
+    port.init(udp(peer.port));
+    port.open();
+    port.write("x", 1);
+    peer.receive();
+    Nox::Regn::Ovra::Ovra30Transport transport;
+    transport.setPort(&port);
+    bool async = false;
+    try {
+        transport.read(30, async, 3);
+        ADD_FAILURE() << "no error";
+    } catch (const Nox::Regn::Ovra::TransportException &e) {
+        EXPECT_EQ(e.code(), Nox::Regn::Ovra::NoStart);
+    }
+    peer.send(regnemu::V3Emulator::packet(3, {0xA3, 'U', 0x00}));
+    EXPECT_EQ(toBytes(transport.read(2000, async, 3)), (regnemu::Bytes{0xA3, 'U', 0x00}));
+}
