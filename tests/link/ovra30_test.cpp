@@ -137,6 +137,7 @@ TEST(Ovra30, EveryStatusGetsItsVerdict)
          5, -199, 1, 1},
         {"stopped on another task", {req(addReply({0xA5}, false, false), {0xA5, 0xD0})}, 5, 0, 2, 1},
         {"stopped, task unknown", {req(addReply({0xA5}, false, false), {0xB3})}, 5, 0, 2, 0},
+        {"results without data", {req(addReply({0xA3}), {0xA3})}, 5, -15, 1, 0},
         {"stopped, no word", {req(addReply({0xA5}, false, false), {0xA2})}, 5, 0, 2, 0},
     };
     for (const auto &c : cases) {
