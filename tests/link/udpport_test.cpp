@@ -45,6 +45,16 @@ Settings udp(int port)
     return s;
 }
 
+// Opens the port towards the peer and sends one datagram, so the peer knows
+// where the driver sits.
+void introduce(UDPPort &port, Peer &peer)
+{
+    port.init(udp(peer.port));
+    port.open();
+    port.write("x", 1);
+    peer.receive();
+}
+
 int openDescriptors()
 {
     int n = 0;
@@ -90,10 +100,7 @@ TEST(UdpPort, TimeOutsLeaveNoStaleBytes)
 {
     Peer peer;
     UDPPort port;
-    port.init(udp(peer.port));
-    port.open();
-    port.write("x", 1);
-    peer.receive();
+    introduce(port, peer);
     unsigned char b[4];
     for (int timeout : {30, 0, -7}) {
         EXPECT_EQ(port.setTimeouts(timeout, 0, 0), 0);
@@ -112,11 +119,8 @@ TEST(UdpPort, DatagramsFromAnyoneButTheRegisterAreIgnored)
 {
     Peer peer, stranger;
     UDPPort port;
-    port.init(udp(peer.port));
-    port.open();
+    introduce(port, peer);
     port.setTimeouts(300, 0, 0);
-    port.write("x", 1);
-    peer.receive();
     stranger.driver = peer.driver;
     stranger.send({0x66});
     unsigned char b[4];
@@ -145,10 +149,7 @@ TEST(UdpPort, SilenceIsATimeOutForProtocolVersion3)
 {
     Peer peer;
     UDPPort port;
-    port.init(udp(peer.port));
-    port.open();
-    port.write("x", 1);
-    peer.receive();
+    introduce(port, peer);
     Nox::Regn::Ovra::Ovra30Transport transport;
     transport.setPort(&port);
     bool async = false;
