@@ -325,6 +325,7 @@ CmdBuf Ovra30Protocol::exchange(const CmdBuf &command, int &status, int timeout,
         dumpCommand(L"send", command);
     if (timeout < 1)
         timeout = kDefaultTimeout;
+    const long long begun = Nox::Utils::get_tick_count();
     if (abortNeeded_) {
         sendAbort(true);
         abortNeeded_ = false;
@@ -381,8 +382,11 @@ CmdBuf Ovra30Protocol::exchange(const CmdBuf &command, int &status, int timeout,
         default:
             raiseError(-199, 0, L"");
         }
-        dumpCommand(L"reply", data);
+        Nox::Ports::dump(3, L"reply", data.const_data(), data.size(), -1);
         if (data.is_empty()) {
+            // A register that keeps answering with nothing must not hold the caller forever.
+            if (Nox::Utils::get_tick_count() - begun >= timeout)
+                raiseError(-15, 0, L"");
             log().write_log(3, L"Нет данных, ждем дальше");
             continue;
         }

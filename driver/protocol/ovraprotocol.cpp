@@ -91,6 +91,8 @@ void OvraProtocol::init(const Settings &settings)
 {
     if (&settings != &settings_)
         settings_ = settings;
+    const std::wstring ofd = settings_.value(L"OfdPort").toWString();
+    useOfd_ = ofd != L"NONE" && ofd != L"USB";
     const int password = settings_.value(L"AccessPassword").toInt(kDefaultAccessPassword);
     accessPassword_ = password < 0 ? password : int(int_to_bcd(password));
     std::wstring kind = settings_.value(L"Port").toWString();
@@ -130,8 +132,7 @@ void OvraProtocol::reconnectToDevice()
 
 bool OvraProtocol::isUseOfd() const
 {
-    const std::wstring ofd = settings_.value(L"OfdPort").toWString();
-    return ofd != L"NONE" && ofd != L"USB";
+    return useOfd_;
 }
 
 bool OvraProtocol::isPollRunning() const

@@ -1,5 +1,7 @@
 #include "kkmplugin.h"
 
+#include "qbuildversion.h"
+
 #include <QDebug>
 #include <QLocale>
 #include <QThread>
@@ -69,12 +71,7 @@ KkmPluginDevice::~KkmPluginDevice()
 
 QString KkmPluginDevice::versionFromBuildDate(const QString &dateText)
 {
-    const QDate date = QLocale::c().toDate(dateText.simplified(), "MMM d yyyy");
-    return QStringLiteral("%1.%2.%3.%4-linux")
-        .arg(5)
-        .arg(date.year() - 2000)
-        .arg(date.month())
-        .arg(date.day());
+    return QBuildVersion::fromBuildDate(dateText, QStringLiteral("-linux"));
 }
 
 QString KkmPluginDevice::getPluginInfo()

@@ -118,3 +118,21 @@ int bindLoopback(int type, int *port)
     *port = ntohs(a.sin_port);
     return fd;
 }
+
+std::vector<int> pieceSizes(Nox::Regn::Ovra::OvraProtocol &p, const CmdBuf &data)
+{
+    std::vector<CmdBuf> pieces{CmdBuf(3)};
+    p.splitData(data, pieces);
+    std::vector<int> sizes;
+    for (const auto &piece : pieces)
+        sizes.push_back(piece.size());
+    return sizes;
+}
+
+CmdBuf filled(int n, unsigned char b)
+{
+    CmdBuf buffer(n);
+    for (int i = 0; i < n; ++i)
+        buffer[i] = b;
+    return buffer;
+}

@@ -93,5 +93,10 @@ struct RecordingTunnel : Nox::Regn::Ovra::OvraRegnPort
     regnemu::Bytes data;
 };
 
+// Sizes of the pieces splitData cuts the data into (the vector is cleared first).
+std::vector<int> pieceSizes(Nox::Regn::Ovra::OvraProtocol &p, const CmdBuf &data);
+// n copies of one byte.
+CmdBuf filled(int n, unsigned char b);
+
 // Polls a condition for up to a few seconds (no timing is asserted).
 bool eventually(const std::function<bool()> &condition, int ms = 5000);

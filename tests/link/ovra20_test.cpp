@@ -93,7 +93,7 @@ TEST(Ovra20, RoundTripIsByteExactOverTcp)
     roundTrip<regnemu::TcpLink>();
 }
 
-TEST(Ovra20, EveryFaultEndsAsThePartSays)
+TEST(Ovra20, EveryFaultHasItsOutcome)
 {
     using F = V2Emulator::Fault;
     const struct {
@@ -308,23 +308,12 @@ TEST(Ovra20, TimeoutsAndSplitting)
         {CmdBuf(), {}},
         {CmdBuf(247), {247}},
         {CmdBuf(248), {247, 1}},
+        // Bytes that get stuffed count twice, so a piece of them is shorter.
+        {filled(300, 0x10), {124, 124, 52}},
+        {filled(130, 0x03), {124, 6}},
     };
-    for (const auto &c : cases) {
-        std::vector<CmdBuf> pieces{CmdBuf(3)};
-        p.splitData(c.data, pieces);
-        std::vector<int> sizes;
-        for (const auto &piece : pieces)
-            sizes.push_back(piece.size());
-        EXPECT_EQ(sizes, c.sizes);
-    }
-    // Bytes that get stuffed count twice, so a piece of them is shorter.
-    CmdBuf stuffed(300);
-    for (int i = 0; i < stuffed.size(); ++i)
-        stuffed[i] = 0x10;
-    std::vector<CmdBuf> pieces;
-    p.splitData(stuffed, pieces);
-    ASSERT_EQ(pieces.size(), 3u);
-    EXPECT_EQ(pieces[0].size(), 124);
+    for (const auto &c : cases)
+        EXPECT_EQ(pieceSizes(p, c.data), c.sizes);
 }
 
 TEST(Ovra20, PasswordNeverReachesTheLog)
@@ -332,7 +321,14 @@ TEST(Ovra20, PasswordNeverReachesTheLog)
     V2Rig<> rig(4321);
     rig.p.query(bytes({0x3F}), 300, 1);
     ASSERT_EQ(rig.emu.frames()[0][0], 0x43);
+    {
+        // The caller marks an operator password inside its command.
+        Nox::Ports::ScopedDumpMask mask({{1, 2}});
+        rig.p.query(bytes({0x3F, 0x87, 0x65}), 300, 1);
+    }
+    ASSERT_EQ(rig.emu.commands().back(), (Bytes{0x3F, 0x87, 0x65}));
     const std::string log = logText();
     EXPECT_NE(log.find("serial write:"), std::string::npos);
     EXPECT_EQ(log.find("43 21"), std::string::npos);
+    EXPECT_EQ(log.find("87 65"), std::string::npos);
 }

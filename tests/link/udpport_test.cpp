@@ -45,6 +45,16 @@ Settings udp(int port)
     return s;
 }
 
+// Opens the port towards the peer and sends one datagram, so the peer knows
+// where the driver sits.
+void introduce(UDPPort &port, Peer &peer)
+{
+    port.init(udp(peer.port));
+    port.open();
+    port.write("x", 1);
+    peer.receive();
+}
+
 int openDescriptors()
 {
     int n = 0;
@@ -90,10 +100,7 @@ TEST(UdpPort, TimeOutsLeaveNoStaleBytes)
 {
     Peer peer;
     UDPPort port;
-    port.init(udp(peer.port));
-    port.open();
-    port.write("x", 1);
-    peer.receive();
+    introduce(port, peer);
     unsigned char b[4];
     for (int timeout : {30, 0, -7}) {
         EXPECT_EQ(port.setTimeouts(timeout, 0, 0), 0);
@@ -112,11 +119,8 @@ TEST(UdpPort, DatagramsFromAnyoneButTheRegisterAreIgnored)
 {
     Peer peer, stranger;
     UDPPort port;
-    port.init(udp(peer.port));
-    port.open();
+    introduce(port, peer);
     port.setTimeouts(300, 0, 0);
-    port.write("x", 1);
-    peer.receive();
     stranger.driver = peer.driver;
     stranger.send({0x66});
     unsigned char b[4];
@@ -139,4 +143,22 @@ TEST(UdpPort, ReopeningClosesThePreviousSocket)
     EXPECT_TRUE(port.enabled());
     port.close();
     EXPECT_FALSE(port.enabled());
+}
+
+TEST(UdpPort, SilenceIsATimeOutForProtocolVersion3)
+{
+    Peer peer;
+    UDPPort port;
+    introduce(port, peer);
+    Nox::Regn::Ovra::Ovra30Transport transport;
+    transport.setPort(&port);
+    bool async = false;
+    try {
+        transport.read(30, async, 3);
+        ADD_FAILURE() << "no error";
+    } catch (const Nox::Regn::Ovra::TransportException &e) {
+        EXPECT_EQ(e.code(), Nox::Regn::Ovra::NoStart);
+    }
+    peer.send(regnemu::V3Emulator::packet(3, {0xA3, 'U', 0x00}));
+    EXPECT_EQ(toBytes(transport.read(2000, async, 3)), (regnemu::Bytes{0xA3, 'U', 0x00}));
 }

@@ -28,20 +28,30 @@ ServerInstallation::~ServerInstallation()
     }
 }
 
+namespace {
+
+// The fixed paths as the program sees them under its relocated root.
+template <typename Path>
+QString underRoot(const QString &root, Path path)
+{
+    qputenv(QFixedPaths::rootVariable, root.toUtf8());
+    const QString result = path();
+    qunsetenv(QFixedPaths::rootVariable);
+    return result;
+}
+
+} // namespace
+
 QString ServerInstallation::configPath(const QString &suffix) const
 {
-    qputenv(QFixedPaths::rootVariable, root_.path().toUtf8());
-    const QString path = QFixedPaths::serverConfigPath(programDir_, suffix);
-    qunsetenv(QFixedPaths::rootVariable);
-    return path;
+    return underRoot(root(), [&] { return QFixedPaths::serverConfigPath(programDir_, suffix); });
 }
 
 QString ServerInstallation::logFolder() const
 {
-    qputenv(QFixedPaths::rootVariable, root_.path().toUtf8());
-    const QString path = QFixedPaths::defaultLogFolder(programDir_, QStringLiteral("QPellora"));
-    qunsetenv(QFixedPaths::rootVariable);
-    return path;
+    return underRoot(root(), [&] {
+        return QFixedPaths::defaultLogFolder(programDir_, QStringLiteral("QPellora"));
+    });
 }
 
 void ServerInstallation::addPlugin(const QString &fileName, const QString &fake)

@@ -6,6 +6,8 @@
 
 namespace regnemu {
 
+// Use: regnemu::PtyLink pty; regnemu::V2Emulator emu(pty, responder); then point the
+// driver at Port "TTY" with TTYSuffix pty.ttySuffix() (or at a TcpLink's loopback port).
 // The register's side of link protocol version 2: answers ENQ, takes DLE-stuffed
 // STX..ETX frames with their XOR check, executes the command once, and sends the
 // answer frame under its own ENQ, waiting for the driver's acknowledgement.
