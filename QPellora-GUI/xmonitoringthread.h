@@ -130,13 +130,13 @@ private:
     // ---- The task loop and its sources (xmonitoringthread_loop.cpp) ----
 public:
     // Pauses of the loop.
-    static const int startWaitMs = 5000;
-    static const int cycleSleepMs = 650;
-    static const int pausedSleepMs = 850;
-    static const int statusPollOnlineS = 20;
-    static const int statusPollOfflineS = 5;
-    static const int ftpPassS = 10;
-    static const int cleanupS = 900;
+    static constexpr int startWaitMs = 5000;
+    static constexpr int cycleSleepMs = 650;
+    static constexpr int pausedSleepMs = 850;
+    static constexpr int statusPollOnlineS = 20;
+    static constexpr int statusPollOfflineS = 5;
+    static constexpr int ftpPassS = 10;
+    static constexpr int cleanupS = 900;
 
     void setSectionsCount(unsigned char n);
     QStringList registerPollList() const { return registerPollList_; }
