@@ -118,6 +118,26 @@ protected:
         return p.readAllStandardOutput();
     }
 
+    void configure(const std::function<void(OSettings &)> &change)
+    {
+        OSettings s;
+        change(s);
+        s.writeSettings();
+    }
+
+    void script(const QJsonObject &routes)
+    {
+        writeFile(cloudDir.filePath("script.json"), QJsonDocument(routes).toJson());
+    }
+
+    int cloudCount(const QString &method, const QString &path) const
+    {
+        int n = 0;
+        for (const QJsonObject &r : cloudRequests())
+            n += r["method"].toString() == method && r["target"].toString().startsWith(path);
+        return n;
+    }
+
     QList<QJsonObject> cloudRequests() const
     {
         QList<QJsonObject> out;
@@ -203,6 +223,95 @@ TEST_F(EngineLoop, EverySourceIsAnsweredAndTerminateEndsTheLoop)
     const QList<int> s = sleepsSoFar();
     EXPECT_EQ(s.value(0), XMonitoringThread::startWaitMs);
     EXPECT_EQ(s.value(1), XMonitoringThread::cycleSleepMs);
+}
+
+TEST_F(EngineLoop, CloudPackageAlreadyRunIsIgnored)
+{
+    configure([](OSettings &s) {
+        s.isAjaxApiEnabled = false;
+        s.isWebAPIRqAfterAjaxRq = false;
+        s.isUseFtp = false;
+        s.requestInterval = 1;
+    });
+    writeFile(work + "/web-task.id", "5");
+    const QString package = QStringLiteral("<package id=\"5\"><data>eDsK</data></package>");
+    script({{"/task", QJsonArray{reply(200, package), reply(200, "<package id=\"0\"/>")}}});
+    makeEngine();
+    QSignalSpy status(engine.get(), &XMonitoringThread::sigMsgForStatus);
+    engine->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cloudCount("GET", "/task") >= 3; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status.count() > 0; }, 5000));
+    EXPECT_EQ(status.value(0).value(0).toString(),
+              "ИД полученного WebAPI пакета и последнего исполненного совпадают. Пакет с задание ИГНОРИРУЕТСЯ! ИД_Пакета =5");
+    EXPECT_EQ(cloudCount("POST", "/answer"), 0);
+    EXPECT_TRUE(QDir(work).entryList({"web-task-*"}, QDir::Files).isEmpty());
+}
+
+TEST_F(EngineLoop, StoredAnswerIsResentBeforeAnyNewPackageUntilGivenUp)
+{
+    configure([](OSettings &s) {
+        s.isAjaxApiEnabled = false;
+        s.isWebAPIRqAfterAjaxRq = false;
+        s.isUseFtp = false;
+    });
+    writeFile(work + "/current.answer", "?kkm_id=test&package_id=9[*BREAK*]data=eDsK");
+    writeFile(work + "/web-task.id", "9");
+    script({{"/task", QJsonArray{reply(200, "<package id=\"0\"/>")}}, {"/answer", QJsonArray{reply(500, "")}}});
+    makeEngine();
+    engine->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cloudCount("GET", "/task") >= 1; }, 30000));
+    // Sixteen failed re-sends, then the answer is given up and fetching resumes.
+    EXPECT_EQ(cloudCount("POST", "/answer?kkm_id=test&package_id=9"), 16);
+    EXPECT_FALSE(QFile::exists(work + "/current.answer"));
+    EXPECT_EQ(readAll(work + "/web-task.id"), "9");
+}
+
+TEST_F(EngineLoop, FtpTaskThatCannotBeDeletedIsNeverExecuted)
+{
+    configure([](OSettings &s) {
+        s.isAjaxApiEnabled = false;
+        s.isUseWebAPI = false;
+        s.ftpService = ""; // the root, visited twice per pass
+        s.ftpUser = "keeper";
+    });
+    ScriptedPeer keeper(FAKE_FTPSERVER_SCRIPT, {ftpRoot.path(), "keeper:pw:elrw"});
+    QSettings ini(OSettings().fileName(), QSettings::IniFormat);
+    ini.setValue("FTP/ftpPort", keeper.port());
+    ini.sync();
+    writeFile(ftpRoot.path() + "/t.txt", "x;\n");
+    makeEngine();
+    QSignalSpy tray(engine.get(), &XMonitoringThread::sigShowInfoMessage);
+    engine->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tray.count() >= 4; }, 30000)); // two passes
+    for (const auto &t : tray)
+        EXPECT_EQ(t.value(0).toString(), "Ошибка удаления файла по FTP");
+    EXPECT_TRUE(QFile::exists(ftpRoot.path() + "/t.txt"));
+    EXPECT_FALSE(QFile::exists(ftpRoot.path() + "/t.txt.answer"));
+    for (const QByteArray &request : device.requests())
+        EXPECT_FALSE(request.contains("XReport"));
+    EXPECT_TRUE(QDir(work + "/ftp-tasks").entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(EngineLoop, OfflineRegisterHoldsTheFolderScan)
+{
+    configure([](OSettings &s) {
+        s.isUseKkm = true;
+        s.isAjaxApiEnabled = false;
+        s.isUseWebAPI = false;
+        s.isUseFtp = false;
+    });
+    writeFile(work + "/b.txt", "x;\n");
+    makeEngine();
+    engine->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device.requests().size() >= 3; }, 30000)); // status polls
+    EXPECT_TRUE(QFile::exists(work + "/b.txt"));
+    for (const QByteArray &request : device.requests())
+        EXPECT_FALSE(request.contains("XReport"));
+
+    device.setDefaultReply(FakeDeviceServer::Reply::answer(FakeDeviceServer::answerDocument(
+        0, QStringLiteral("Ошибок нет"), "getDeviceStatus", {{"isOnline", "1"}})));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(work + "/b.txt.answer"); }, 30000));
+    EXPECT_FALSE(QFile::exists(work + "/b.txt"));
 }
 
 TEST(EngineRegisters, PollListFollowsSectionsAndOldRegisterSetting)
