@@ -81,6 +81,11 @@ private:
     };
 
     Outcome exchange(const QNetworkRequest &request, const QByteArray &body, bool post, int timeoutMs);
+    // The exchange, repeated after each 301 that may be followed; `beforeEach`
+    // prepares the request for every attempt.
+    Outcome exchangeFollowing(QNetworkRequest &request, const QByteArray &body, bool post, int timeoutMs,
+                              const char *signature, const std::function<void()> &beforeEach);
+    void logFailure(const Outcome &outcome) const;
     // A 301 is followed only within the same scheme, host and port, to a new URL.
     bool followable(const Outcome &outcome) const;
     QString storedAnswerPath() const;

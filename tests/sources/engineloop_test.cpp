@@ -20,21 +20,11 @@
 #include "temproot.h"
 #include "xmonitoringthread.h"
 
+#include "testfiles.h"
+
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 QJsonObject reply(int status, const QString &body)
 {
@@ -138,14 +128,7 @@ protected:
         return n;
     }
 
-    QList<QJsonObject> cloudRequests() const
-    {
-        QList<QJsonObject> out;
-        for (const QByteArray &line : readAll(cloudDir.filePath("log")).split('\n'))
-            if (!line.isEmpty())
-                out << QJsonDocument::fromJson(line).object();
-        return out;
-    }
+    QList<QJsonObject> cloudRequests() const { return loggedRequests(cloudDir.filePath("log")); }
 
     QList<int> sleepsSoFar()
     {
@@ -188,7 +171,7 @@ TEST_F(EngineLoop, EverySourceIsAnsweredAndTerminateEndsTheLoop)
 
     EXPECT_TRUE(curl("/", {"--data-binary", "data=x%3B%0A"}).startsWith("x;0;"));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return readAll(ftpRoot.path() + "/shop/f.txt.answer").startsWith("d;0;"); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readFile(ftpRoot.path() + "/shop/f.txt.answer").startsWith("d;0;"); }, 30000));
     EXPECT_FALSE(QFile::exists(ftpRoot.path() + "/shop/f.txt"));
     EXPECT_TRUE(QDir(work + "/ftp-tasks").entryList(QDir::Files).isEmpty());
 
@@ -201,10 +184,10 @@ TEST_F(EngineLoop, EverySourceIsAnsweredAndTerminateEndsTheLoop)
                 return true;
         return false;
     }, 30000));
-    EXPECT_EQ(readAll(work + "/web-task.id"), "5");
+    EXPECT_EQ(readFile(work + "/web-task.id"), "5");
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(work + "/b.txt.answer"); }, 30000));
-    EXPECT_TRUE(readAll(work + "/a.check.answer").startsWith("z;0;"));
+    EXPECT_TRUE(readFile(work + "/a.check.answer").startsWith("z;0;"));
     EXPECT_LT(done.indexOf("a.check"), done.indexOf("b.txt")); // name order
     EXPECT_FALSE(done.filter(QRegularExpression("^internalRegRequests-.*\\.int$")).isEmpty());
     EXPECT_TRUE(QDir(work).entryList({"internal*.int"}, QDir::Files).isEmpty());
@@ -263,7 +246,7 @@ TEST_F(EngineLoop, StoredAnswerIsResentBeforeAnyNewPackageUntilGivenUp)
     // Sixteen failed re-sends, then the answer is given up and fetching resumes.
     EXPECT_EQ(cloudCount("POST", "/answer?kkm_id=test&package_id=9"), 16);
     EXPECT_FALSE(QFile::exists(work + "/current.answer"));
-    EXPECT_EQ(readAll(work + "/web-task.id"), "9");
+    EXPECT_EQ(readFile(work + "/web-task.id"), "9");
 }
 
 TEST_F(EngineLoop, FtpTaskThatCannotBeDeletedIsNeverExecuted)
