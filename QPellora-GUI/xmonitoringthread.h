@@ -160,6 +160,7 @@ private:
     void runAsHTTPMode();
     void runCycle();
     QFileInfoList taskFiles(const QStringList &patterns) const;
+    void processSource(const QString &pattern, const char *foundText, eQueueRunner runner);
     void scanWorkFolder();
     void ftpPass();
     void ftpVisit(const QString &folder);

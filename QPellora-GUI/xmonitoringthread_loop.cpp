@@ -191,11 +191,7 @@ void XMonitoringThread::runCycle()
 
     if (settings_.isAjaxApiEnabled && canPrint) {
         qDebug() << "------  AjaxAPI Request -----------";
-        const QFileInfoList files = taskFiles({QStringLiteral("ajax-task-*.txt")});
-        if (!files.isEmpty())
-            qDebug() << "Found task AjaxAPI";
-        for (const QFileInfo &file : files)
-            processTaskFile(file, runnerFileAPI);
+        processSource(QStringLiteral("ajax-task-*.txt"), "Found task AjaxAPI", runnerFileAPI);
         qDebug() << "------  AjaxAPI Request end -----------";
     }
 
@@ -212,11 +208,7 @@ void XMonitoringThread::runCycle()
                 lastCloudRequest_ = now();
                 qDebug() << "------  WebAPI Request -----------";
                 getHTTPTasksAndStoreToFile();
-                const QFileInfoList files = taskFiles({QStringLiteral("web-task-*.txt")});
-                if (!files.isEmpty())
-                    qDebug() << "Found task WebAPI";
-                for (const QFileInfo &file : files)
-                    processTaskFile(file, runnerWebAPI);
+                processSource(QStringLiteral("web-task-*.txt"), "Found task WebAPI", runnerWebAPI);
                 qDebug() << "------  WebAPI Request end -----------";
             }
         }
@@ -233,6 +225,15 @@ void XMonitoringThread::runCycle()
         removeOldAnswers();
     }
     sleeper_(cycleSleepMs);
+}
+
+void XMonitoringThread::processSource(const QString &pattern, const char *foundText, eQueueRunner runner)
+{
+    const QFileInfoList files = taskFiles({pattern});
+    if (!files.isEmpty())
+        qDebug() << foundText;
+    for (const QFileInfo &file : files)
+        processTaskFile(file, runner);
 }
 
 void XMonitoringThread::scanWorkFolder()
