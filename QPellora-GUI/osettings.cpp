@@ -139,7 +139,12 @@ void OSettings::readSettings()
         // Flags: only empty text, "0" and "false" (any case) are off; numbers
         // that do not parse are 0; 8- and 64-bit values are read as 32-bit.
         std::visit(Overload{
-                       [&](QString S::*m) { this->*m = value.toString(); },
+                       [&](QString S::*m) {
+                           // A hand-written text with a comma reads as a list.
+                           this->*m = value.userType() == QMetaType::QStringList
+                                          ? value.toStringList().join(QStringLiteral(", "))
+                                          : value.toString();
+                       },
                        [&](bool S::*m) { this->*m = value.toBool(); },
                        [&](quint8 S::*m) { this->*m = quint8(value.toInt()); },
                        [&](quint32 S::*m) { this->*m = value.toUInt(); },

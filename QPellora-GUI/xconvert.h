@@ -30,12 +30,12 @@ public:
 
     // Error id of a task line refused by the reader (as the device server
     // answers a request it cannot execute).
-    static const int rejectedLineErrorId = 2;
+    static constexpr int rejectedLineErrorId = 2;
     // Pause after a device-server restart request, so the new server is up
     // before the next line is sent.
-    static const int defaultRestartPauseMs = 8000;
+    static constexpr int defaultRestartPauseMs = 8000;
     // Roll paper is never printed longer than this.
-    static const int maxSlipHeightMm = 2000;
+    static constexpr int maxSlipHeightMm = 2000;
 
     explicit XConvert(QObject *parent = nullptr);
 

@@ -8,8 +8,10 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#include "qkkmvalues.h"
+#include "qdownloadmanagerftp.h"
+#include "qwebserver.h"
 #include "xfiles.h"
+#include "xhttptransport.h"
 
 namespace {
 
@@ -43,9 +45,12 @@ XMonitoringThread::XMonitoringThread(eWorkMode mode)
     lastAnswerTime_ = now();
     cloudPackageId_ = -1;
     isCoreAutoStart = !QCoreApplication::arguments().contains(QStringLiteral("coreAutoStartOff"));
-    kkmValues_ = new QKkmValues(settings_.path);
+    kkmValues_ = std::make_unique<QKkmValues>(settings_.path);
     setupTaskSources();
 }
+
+// Only after the thread has ended: the reader lives on it.
+XMonitoringThread::~XMonitoringThread() = default;
 
 void XMonitoringThread::setPathWorkDir(QString path)
 {
@@ -70,13 +75,13 @@ void XMonitoringThread::addTasks(QQueue<XConvert::strQueueData> tasks)
 XConvert *XMonitoringThread::taskReader()
 {
     if (!reader_) {
-        reader_ = new XConvert;
-        connect(reader_, &XConvert::sigShowInfoMessage, this, &XMonitoringThread::sigShowInfoMessage,
+        reader_ = std::make_unique<XConvert>();
+        connect(reader_.get(), &XConvert::sigShowInfoMessage, this, &XMonitoringThread::sigShowInfoMessage,
                 Qt::DirectConnection);
-        connect(reader_, &XConvert::sigRestartCore, this, &XMonitoringThread::sigRestartCore,
+        connect(reader_.get(), &XConvert::sigRestartCore, this, &XMonitoringThread::sigRestartCore,
                 Qt::DirectConnection);
     }
-    return reader_;
+    return reader_.get();
 }
 
 void XMonitoringThread::processTaskFile(const QFileInfo &file, eQueueRunner runner)

@@ -15,11 +15,12 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 #include "osettings.h"
+#include "qkkmvalues.h"
 #include "xconvert.h"
 
-class QKkmValues;
 class QWebServer;
 class XHttpTransport;
 class QDownloadManagerFTP;
@@ -51,15 +52,16 @@ public:
     };
 
     // The device server is restarted when it has not answered for longer.
-    static const int watchdogSeconds = 90;
+    static constexpr int watchdogSeconds = 90;
     // Pauses between two commands, giving the register time.
-    static const int fileApiPauseMs = 130;
-    static const int webApiPauseMs = 100;
+    static constexpr int fileApiPauseMs = 130;
+    static constexpr int webApiPauseMs = 100;
     // Answer files of the engine's own register requests, and all others.
-    static const int registerAnswerMaxAgeS = 60;
-    static const int answerMaxAgeS = 1500;
+    static constexpr int registerAnswerMaxAgeS = 60;
+    static constexpr int answerMaxAgeS = 1500;
 
     explicit XMonitoringThread(eWorkMode mode);
+    ~XMonitoringThread() override;
 
     void setPathWorkDir(QString path);
     void setQpelloraAddress(QString host, quint64 port);
@@ -70,7 +72,7 @@ public:
     void processTaskFile(const QFileInfo &file, eQueueRunner runner);
     // Created on first use, on the calling (engine) thread.
     XConvert *taskReader();
-    QKkmValues *kkmValues() const { return kkmValues_; }
+    QKkmValues *kkmValues() const { return kkmValues_.get(); }
 
     sResultDoneCommand slotSendCommand(QString request);
     QString getAnswerCode(QString answer);
@@ -118,10 +120,10 @@ private:
     QString serverHost_;
     quint16 serverPort_ = 0;
     QFileInfo currentTaskFile_;
-    XConvert *reader_ = nullptr;
+    std::unique_ptr<XConvert> reader_;
     QQueue<XConvert::strQueueData> queue_;
     qint64 cloudPackageId_ = -1;
-    QKkmValues *kkmValues_ = nullptr;
+    std::unique_ptr<QKkmValues> kkmValues_;
     OSettings settings_;
     QDateTime lastAnswerTime_;
     std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
@@ -140,7 +142,7 @@ public:
 
     void setSectionsCount(unsigned char n);
     QStringList registerPollList() const { return registerPollList_; }
-    QWebServer *webServer() const { return webServer_; }
+    QWebServer *webServer() const { return webServer_.get(); }
     // Test seam: the loop's sleeps (the start wait and the cycle pauses).
     void setSleeper(std::function<void(int ms)> sleeper) { sleeper_ = std::move(sleeper); }
 
@@ -184,10 +186,10 @@ private:
     QDateTime lastCleanup_;
     QDateTime lastFtpPass_;
     bool mobileFolderMade_ = false;
-    XHttpTransport *cloud_ = nullptr;
-    QDownloadManagerFTP *ftp_ = nullptr;
+    std::unique_ptr<XHttpTransport> cloud_;
+    std::unique_ptr<QDownloadManagerFTP> ftp_;
     QStringList ftpPathQueue_;
     QString ftpPathSource_;
-    QWebServer *webServer_ = nullptr;
+    std::unique_ptr<QWebServer> webServer_;
     std::function<void(int ms)> sleeper_ = [](int ms) { QThread::msleep(ulong(ms)); };
 };

@@ -56,7 +56,7 @@ void XMonitoringThread::setupTaskSources()
     web.port = quint16(settings_.vAjaxPort & 0xFFFF);
     web.workFolder = settings_.path;
     web.answerTimeoutSec = qMax(1, settings_.answerTimeOut);
-    webServer_ = new QWebServer(web);
+    webServer_ = std::make_unique<QWebServer>(web);
     if (settings_.isAjaxApiEnabled)
         webServer_->start();
 }
@@ -142,11 +142,11 @@ void XMonitoringThread::runAsHTTPMode()
             fresh.loginToken = token;
             fresh.writeSetting(QStringLiteral("WebAPI/loginToken"));
         };
-        cloud_ = new XHttpTransport(s);
-        connect(cloud_, &XHttpTransport::sigErrorInTask, this, &XMonitoringThread::sigError, Qt::DirectConnection);
-        connect(cloud_, &XHttpTransport::sigMsgForStatus, this, &XMonitoringThread::sigMsgForStatus,
+        cloud_ = std::make_unique<XHttpTransport>(s);
+        connect(cloud_.get(), &XHttpTransport::sigErrorInTask, this, &XMonitoringThread::sigError, Qt::DirectConnection);
+        connect(cloud_.get(), &XHttpTransport::sigMsgForStatus, this, &XMonitoringThread::sigMsgForStatus,
                 Qt::DirectConnection);
-        connect(this, &XMonitoringThread::sigSendWebAPIAnswer, cloud_, &XHttpTransport::slotSendAnswer,
+        connect(this, &XMonitoringThread::sigSendWebAPIAnswer, cloud_.get(), &XHttpTransport::slotSendAnswer,
                 Qt::DirectConnection);
     }
     if (!ftp_) {
@@ -156,8 +156,8 @@ void XMonitoringThread::runAsHTTPMode()
         url.setPort(settings_.ftpPort);
         url.setUserName(settings_.ftpUser.isEmpty() ? QString::fromLatin1(defaultFtpUser) : settings_.ftpUser);
         url.setPassword(settings_.ftpPswd);
-        ftp_ = new QDownloadManagerFTP(url);
-        connect(ftp_, &QDownloadManagerFTP::sigShowMessageInTray, this, &XMonitoringThread::sigShowInfoMessage,
+        ftp_ = std::make_unique<QDownloadManagerFTP>(url);
+        connect(ftp_.get(), &QDownloadManagerFTP::sigShowMessageInTray, this, &XMonitoringThread::sigShowInfoMessage,
                 Qt::DirectConnection);
         ftpPathSource_ = settings_.ftpService;
     }

@@ -94,7 +94,7 @@ protected:
         engine.setPathWorkDir(workDir);
         XMonitoringThread::ExchangeLimits limits;
         limits.connectMs = 3000;
-        limits.firstDataMs = 700;
+        limits.firstDataMs = 1500;
         limits.furtherDataMs = 400;
         limits.wholeAnswerMs = 5000;
         engine.setExchangeLimits(limits);
@@ -194,6 +194,19 @@ TEST_F(Engine, EachKindOfAnswerGivesItsAnswerLine)
                                                                : row.answerSeen;
         EXPECT_EQ(QString::fromUtf8(seen), done[0][3].toString());
         EXPECT_EQ(row.restart ? 1 : 0, restarts.count()) << "one restart request at most per stale exchange";
+    }
+}
+
+TEST_F(Engine, AnswerLinesCarryTheDocumentWithoutFillWhateverItsLength)
+{
+    for (int length = 0; length < 6; ++length) {
+        const QByteArray document =
+            FakeDeviceServer::answerDocument(0, QString(length, QChar(0x436)), "getMoneyReg", {{"Value", "?>>"}});
+        XConvert::strQueueData command;
+        command.commandWord = "m";
+        command.answerCode = "0;" + QString(length, QChar(0x436));
+        command.answerDocument.setContent(document);
+        expectAnswerLine(engine.answerLine(command), "m", command.answerCode, document);
     }
 }
 

@@ -134,6 +134,7 @@ TEST(OSettings, ValuesConvertAsTheIniTextSays)
         {"[AJAX]\nvAjaxPort=9000\n", [](const OSettings &s) { return QString::number(s.vAjaxPort); }, "9000"},
         {"[WebAPI]\nfrId=\"a, b\"\n", [](const OSettings &s) { return s.frId; }, "a, b"},
         {"[Connect]\nhost=\n", [](const OSettings &s) { return s.host; }, ""},
+        {"[Other]\ndefSaleName=Milk, 1l\n", [](const OSettings &s) { return s.defSaleName; }, "Milk, 1l"},
     };
     for (const Row &row : rows) {
         TempRoot root; // a fresh file each time: a file rewritten within the same instant may be cached
