@@ -13,7 +13,7 @@ QHttpConnection *self(http_parser *p)
 }
 } // namespace
 
-QHttpConnection::QHttpConnection(QTcpSocket *socket, qint64 maxBodySize, QObject *parent)
+QHttpConnection::QHttpConnection(QTcpSocket *socket, qint64 maxBodySize, int requestTimeoutMs, QObject *parent)
     : QObject(parent)
     , socket_(socket)
     , maxBodySize_(maxBodySize)
@@ -31,6 +31,21 @@ QHttpConnection::QHttpConnection(QTcpSocket *socket, qint64 maxBodySize, QObject
     settings_.on_message_complete = &QHttpConnection::onMessageComplete;
     connect(socket_, &QTcpSocket::readyRead, this, &QHttpConnection::readClient);
     connect(socket_, &QTcpSocket::disconnected, this, &QHttpConnection::clientGone);
+    requestTimer_.setSingleShot(true);
+    requestTimer_.setInterval(requestTimeoutMs);
+    connect(&requestTimer_, &QTimer::timeout, this, &QHttpConnection::requestTimedOut);
+    requestTimer_.start();
+}
+
+void QHttpConnection::requestTimedOut()
+{
+    // A finished request waits for its answer as long as that takes.
+    if (request_ && request_->isComplete())
+        return;
+    if (request_)
+        refuse(408, "Request Timeout");
+    else
+        socket_->disconnectFromHost();
 }
 
 QHttpConnection::~QHttpConnection()
@@ -41,6 +56,8 @@ QHttpConnection::~QHttpConnection()
 
 void QHttpConnection::readClient()
 {
+    if (!(request_ && request_->isComplete()))
+        requestTimer_.start();
     pending_ += socket_->readAll();
     parse();
 }
@@ -97,6 +114,7 @@ void QHttpConnection::responseFinished()
         request_->deleteLater();
     request_.clear();
     response_.clear();
+    requestTimer_.start();
     // Continue with a pipelined request outside the caller's stack.
     QTimer::singleShot(0, this, &QHttpConnection::parse);
 }
@@ -182,6 +200,7 @@ int QHttpConnection::onMessageComplete(http_parser *p)
     QHttpConnection *c = self(p);
     if (c->request_) {
         c->request_->complete_ = true;
+        c->requestTimer_.stop();
         emit c->request_->end();
     }
     // Hold the next request until this one is answered.

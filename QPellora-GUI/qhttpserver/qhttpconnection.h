@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <http_parser.h>
 
@@ -17,7 +18,7 @@ class QHttpConnection : public QObject
 {
     Q_OBJECT
 public:
-    QHttpConnection(QTcpSocket *socket, qint64 maxBodySize, QObject *parent);
+    QHttpConnection(QTcpSocket *socket, qint64 maxBodySize, int requestTimeoutMs, QObject *parent);
     ~QHttpConnection() override;
 
 signals:
@@ -26,6 +27,7 @@ signals:
 private slots:
     void readClient();
     void clientGone();
+    void requestTimedOut();
 
 private:
     friend class QHttpResponse;
@@ -56,4 +58,5 @@ private:
     bool closing_ = false;
     QPointer<QHttpRequest> request_;
     QPointer<QHttpResponse> response_;
+    QTimer requestTimer_; // runs while a request is unfinished or the connection idles
 };

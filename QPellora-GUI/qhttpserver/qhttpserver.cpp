@@ -34,7 +34,7 @@ quint16 QHttpServer::serverPort() const
 void QHttpServer::newConnection()
 {
     while (QTcpSocket *socket = tcp_->nextPendingConnection()) {
-        auto *connection = new QHttpConnection(socket, maxBodySize_, this);
+        auto *connection = new QHttpConnection(socket, maxBodySize_, requestTimeoutMs_, this);
         connect(connection, &QHttpConnection::newRequest, this, &QHttpServer::newRequest);
     }
 }
