@@ -101,6 +101,11 @@ XHttpTransport::Outcome XHttpTransport::exchange(const QNetworkRequest &request,
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QNetworkReply *raw = reply.get();
+    connect(raw, &QNetworkReply::downloadProgress, &loop, [raw](qint64 received, qint64 total) {
+        if (received > maxReplyBytes || total > maxReplyBytes)
+            raw->abort();
+    });
     timer.start(timeoutMs);
     if (!reply->isFinished())
         loop.exec();

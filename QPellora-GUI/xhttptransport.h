@@ -40,6 +40,8 @@ public:
     static constexpr int resendTimeoutMs = 5000;
     static constexpr int maxRedirects = 5;
     static constexpr int maxFailedSends = 16;
+    // Larger answers of the server are cut off and count as a failed exchange.
+    static constexpr qint64 maxReplyBytes = 16 * 1024 * 1024;
 
     explicit XHttpTransport(const Settings &settings, QObject *parent = nullptr);
     ~XHttpTransport() override;

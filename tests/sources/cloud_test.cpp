@@ -336,6 +336,16 @@ TEST_F(CloudTest, PostThatTimesOutStaysStored)
     EXPECT_TRUE(QFile::exists(stored()));
 }
 
+TEST_F(CloudTest, OversizedPackageIsRefused)
+{
+    writeScript({{"/task", QJsonArray{reply(200, package(3, QByteArray(XHttpTransport::maxReplyBytes, 'x')))}}});
+    XHttpTransport t(settings());
+    QSignalSpy got(&t, &XHttpTransport::sigTaskGet);
+    t.slotGetTask();
+    EXPECT_EQ(got.count(), 0);
+    EXPECT_EQ(t.taskPackageId, 0);
+}
+
 TEST(CloudTimeout, AnswerWaitIsClampedNotWrapped)
 {
     const struct {
