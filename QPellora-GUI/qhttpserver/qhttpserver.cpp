@@ -21,11 +21,6 @@ bool QHttpServer::listen(const QHostAddress &address, quint16 port)
     return tcp_->listen(address, port);
 }
 
-void QHttpServer::close()
-{
-    tcp_->close();
-}
-
 quint16 QHttpServer::serverPort() const
 {
     return tcp_->serverPort();

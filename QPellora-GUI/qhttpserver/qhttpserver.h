@@ -22,11 +22,9 @@ public:
     ~QHttpServer() override;
 
     bool listen(const QHostAddress &address, quint16 port);
-    void close();
     quint16 serverPort() const;
 
     void setMaxBodySize(qint64 bytes) { maxBodySize_ = bytes; }
-    qint64 maxBodySize() const { return maxBodySize_; }
     void setRequestTimeout(int ms) { requestTimeoutMs_ = ms; }
 
 signals:
