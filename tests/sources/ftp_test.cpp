@@ -147,6 +147,17 @@ TEST_F(FtpTest, FailedOperationsReportToTheTray)
     EXPECT_EQ(posTray.count(), 2);
 }
 
+TEST_F(FtpTest, LineBreakInANameSmugglesNoCommand)
+{
+    writeFile(remote("/shop/a.txt"), "x;\n");
+    writeFile(remote("/shop/b.txt"), "x;\n");
+    auto ftp = manager("pos");
+    EXPECT_FALSE(ftp->removeTaskFile("/shop/a.txt\r\nDELE /shop/b.txt"));
+    EXPECT_TRUE(QFile::exists(remote("/shop/a.txt")));
+    EXPECT_TRUE(QFile::exists(remote("/shop/b.txt")));
+    EXPECT_TRUE(ftp->removeTaskFile("/shop/a.txt")); // the connection is still good
+}
+
 TEST_F(FtpTest, WrongPasswordAndDeadServer)
 {
     writeFile(remote("/shop/a.txt"), "x;\n");
