@@ -297,6 +297,22 @@ TEST_F(EngineLoop, OfflineRegisterHoldsTheFolderScan)
     EXPECT_FALSE(QFile::exists(work + "/b.txt"));
 }
 
+TEST_F(EngineLoop, TerminateBeforeTheLoopStartsIsLost)
+{
+    configure([](OSettings &s) {
+        s.isAjaxApiEnabled = false;
+        s.isUseWebAPI = false;
+        s.isUseFtp = false;
+    });
+    makeEngine();
+    engine->terminate();
+    engine->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sleepsSoFar().count(XMonitoringThread::cycleSleepMs) >= 2; }, 10000));
+    EXPECT_TRUE(engine->isRunning());
+    engine->terminate();
+    EXPECT_TRUE(engine->wait(10000));
+}
+
 TEST(EngineRegisters, PollListFollowsSectionsAndOldRegisterSetting)
 {
     TempRoot root;
