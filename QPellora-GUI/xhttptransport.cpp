@@ -91,10 +91,8 @@ XHttpTransport::Outcome XHttpTransport::exchange(const QNetworkRequest &request,
     // Redirects are ours to judge, never the network layer's.
     r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     std::unique_ptr<QNetworkAccessManager> nam(new QNetworkAccessManager);
-    manager = nam.get();
     connect(nam.get(), &QNetworkAccessManager::sslErrors, this, &XHttpTransport::sslErrors);
     std::unique_ptr<QNetworkReply> reply(post ? nam->post(r, body) : nam->get(r));
-    currentReply = reply.get();
 
     QEventLoop loop;
     QTimer timer;
@@ -125,8 +123,6 @@ XHttpTransport::Outcome XHttpTransport::exchange(const QNetworkRequest &request,
         if (target.isValid())
             out.redirectTarget = out.url.resolved(target);
     }
-    currentReply = nullptr;
-    manager = nullptr;
     return out;
 }
 

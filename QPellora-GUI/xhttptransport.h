@@ -92,11 +92,9 @@ private:
     bool followable(const Outcome &outcome) const;
     QString storedAnswerPath() const;
 
-    QNetworkAccessManager *manager = nullptr;
     QNetworkRequest taskRequest;
     QNetworkRequest answerRequest;
     QNetworkRequest loginRequest;
-    QNetworkReply *currentReply = nullptr;
     Settings settings;
     int failedSendCount = 0;
 };
