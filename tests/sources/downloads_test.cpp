@@ -163,6 +163,18 @@ TEST_F(DownloadTest, WithoutRangesNoRangeIsAskedAndTheOldPartIsDropped)
     EXPECT_EQ(ranges(), QStringList{"<none>"});
 }
 
+TEST_F(DownloadTest, WithoutALengthTheRangeIsOpenEnded)
+{
+    const QJsonObject noLength{{"file", "pkg.deb"}, {"length", false}};
+    script({noLength, noLength});
+    DownloadManagerHTTP d;
+    QSignalSpy done(&d, QOverload<>::of(&DownloadManagerHTTP::downloadComplete));
+    d.download(url(), target());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 10000));
+    EXPECT_EQ(readFile(target()), content());
+    EXPECT_EQ(ranges(), QStringList{"bytes=0-"});
+}
+
 TEST_F(DownloadTest, StallIsReportedOnceAndTheDownloadGoesOn)
 {
     script({plain, QJsonObject{{"file", "pkg.deb"}, {"stall_after", 100}, {"stall", 1}}});
