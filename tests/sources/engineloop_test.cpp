@@ -275,6 +275,25 @@ TEST_F(EngineLoop, FtpTaskThatCannotBeDeletedIsNeverExecuted)
     EXPECT_TRUE(QDir(work + "/ftp-tasks").entryList(QDir::Files).isEmpty());
 }
 
+TEST_F(EngineLoop, FtpCopyIsNamedFromTheBaseNameOnly)
+{
+    configure([](OSettings &s) {
+        s.isAjaxApiEnabled = false;
+        s.isUseWebAPI = false;
+    });
+    writeFile(ftpRoot.path() + "/shop/we\\ird.txt", "x;\n");
+    makeEngine();
+    QStringList done;
+    QObject::connect(engine.get(), &XMonitoringThread::sigCommandDone,
+                     [&](const QFileInfo &f, const QByteArray &, const QString &, const QString &) {
+                         done << f.absoluteFilePath();
+                     });
+    engine->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readFile(ftpRoot.path() + "/shop/we\\ird.txt.answer").startsWith("x;0;"); },
+                                30000));
+    EXPECT_TRUE(done.contains(work + "/ftp-tasks/weird.txt")) << done.join(' ').toStdString();
+}
+
 TEST_F(EngineLoop, OfflineRegisterHoldsTheFolderScan)
 {
     configure([](OSettings &s) {
