@@ -91,16 +91,19 @@ XHttpTransport::Outcome XHttpTransport::exchange(const QNetworkRequest &request,
     // Redirects are ours to judge, never the network layer's.
     r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     std::unique_ptr<QNetworkAccessManager> nam(new QNetworkAccessManager);
-    manager = nam.get();
     connect(nam.get(), &QNetworkAccessManager::sslErrors, this, &XHttpTransport::sslErrors);
     std::unique_ptr<QNetworkReply> reply(post ? nam->post(r, body) : nam->get(r));
-    currentReply = reply.get();
 
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QNetworkReply *raw = reply.get();
+    connect(raw, &QNetworkReply::downloadProgress, &loop, [raw](qint64 received, qint64 total) {
+        if (received > maxReplyBytes || total > maxReplyBytes)
+            raw->abort();
+    });
     timer.start(timeoutMs);
     if (!reply->isFinished())
         loop.exec();
@@ -120,8 +123,6 @@ XHttpTransport::Outcome XHttpTransport::exchange(const QNetworkRequest &request,
         if (target.isValid())
             out.redirectTarget = out.url.resolved(target);
     }
-    currentReply = nullptr;
-    manager = nullptr;
     return out;
 }
 
@@ -138,6 +139,28 @@ bool XHttpTransport::followable(const Outcome &o) const
     return true;
 }
 
+XHttpTransport::Outcome XHttpTransport::exchangeFollowing(QNetworkRequest &request, const QByteArray &body,
+                                                          bool post, int timeoutMs, const char *signature,
+                                                          const std::function<void()> &beforeEach)
+{
+    for (int hops = 0;; ++hops) {
+        if (beforeEach)
+            beforeEach();
+        const Outcome o = exchange(request, body, post, timeoutMs);
+        if (signature)
+            qCritical() << signature << "Code=" << o.status;
+        if (o.status != 301 || hops >= maxRedirects || !followable(o))
+            return o;
+        request.setUrl(o.redirectTarget);
+        qCritical() << signature << "Get 301: Redirect to " << o.redirectTarget.toString();
+    }
+}
+
+void XHttpTransport::logFailure(const Outcome &o) const
+{
+    qCritical() << "Error get data WebAPI: id=" << o.status << " msg=" << o.errorString;
+}
+
 void XHttpTransport::getLoginToken()
 {
     if (settings.loginScript.isEmpty())
@@ -146,64 +169,42 @@ void XHttpTransport::getLoginToken()
     loginRequest.setRawHeader("accept", "text/plain");
     const QByteArray body = "{\"userName\": " + jsonString(settings.userToken) + ", \"password\": "
                             + jsonString(settings.pswdToken) + "} ";
-    for (int hops = 0;; ++hops) {
-        qCritical() << Q_FUNC_INFO << "Go to " << loginRequest.url().toString();
-        const Outcome o = exchange(loginRequest, body, true, loginTimeoutMs);
-        qCritical() << Q_FUNC_INFO << "Code=" << o.status;
-        if (o.success) {
-            qDebug() << "Содержимое WebAPI пакета TOKEN";
-            qDebug() << beginLine;
-            qDebug() << endLine;
-            const QJsonValue token = QJsonDocument::fromJson(o.body).object().value("accessToken");
-            if (token.isString()) {
-                settings.loginToken = token.toString();
-                if (settings.storeToken)
-                    settings.storeToken(settings.loginToken);
-                addTokenHeader();
-            }
-            return;
+    const Outcome o = exchangeFollowing(loginRequest, body, true, loginTimeoutMs, Q_FUNC_INFO, [this] {
+        qCritical() << "void XHttpTransport::getLoginToken()" << "Go to " << loginRequest.url().toString();
+    });
+    if (o.success) {
+        qDebug() << "Содержимое WebAPI пакета TOKEN";
+        qDebug() << beginLine;
+        qDebug() << endLine; // the body holds the token: never logged
+        const QJsonValue token = QJsonDocument::fromJson(o.body).object().value("accessToken");
+        if (token.isString()) {
+            settings.loginToken = token.toString();
+            if (settings.storeToken)
+                settings.storeToken(settings.loginToken);
+            addTokenHeader();
         }
-        if (o.status == 301 && hops < maxRedirects && followable(o)) {
-            loginRequest.setUrl(o.redirectTarget);
-            qDebug() << Q_FUNC_INFO << "Redirect to " << o.redirectTarget.toString();
-            continue;
-        }
-        if (o.status == 301)
-            return;
+    } else if (o.status != 301) {
         qCritical() << "Error get data WebAPI-Token: " << o.errorString;
         emit sigMsgForStatus(QStringLiteral("Ошибка транспортного уровня"));
-        return;
     }
 }
 
 void XHttpTransport::slotGetTask()
 {
     qDebug() << Q_FUNC_INFO << "Run get WebAPI";
-    for (int hops = 0;; ++hops) {
+    const Outcome o = exchangeFollowing(taskRequest, QByteArray(), false, taskTimeoutMs, Q_FUNC_INFO, [this] {
         addTokenHeader();
-        qCritical() << Q_FUNC_INFO << "Go to " << taskRequest.url().toString();
-        const Outcome o = exchange(taskRequest, QByteArray(), false, taskTimeoutMs);
-        qCritical() << Q_FUNC_INFO << "Code=" << o.status;
-        if (o.success) {
-            qDebug() << "Содержимое WebAPI пакета:" << beginLine << o.body << endLine;
-            parseXMLTask(untilNul(o.body));
-            return;
-        }
-        if (o.status == 401) {
-            qCritical() << Q_FUNC_INFO << "Get 401: Go to Update token";
-            getLoginToken();
-            return;
-        }
-        if (o.status == 301) {
-            if (hops < maxRedirects && followable(o)) {
-                taskRequest.setUrl(o.redirectTarget);
-                qCritical() << Q_FUNC_INFO << "Get 301: Redirect to " << o.redirectTarget.toString();
-                continue;
-            }
-            return;
-        }
-        qCritical() << "Error get data WebAPI: id=" << o.status << " msg=" << o.errorString << " url=" << o.url.toString();
-        return;
+        qCritical() << "void XHttpTransport::slotGetTask()" << "Go to " << taskRequest.url().toString();
+    });
+    if (o.success) {
+        qDebug() << "Содержимое WebAPI пакета:" << beginLine << o.body << endLine;
+        parseXMLTask(untilNul(o.body));
+    } else if (o.status == 401) {
+        qCritical() << Q_FUNC_INFO << "Get 401: Go to Update token";
+        getLoginToken();
+    } else if (o.status != 301) {
+        logFailure(o);
+        qCritical() << " url=" << o.url.toString();
     }
 }
 
@@ -268,43 +269,28 @@ void XHttpTransport::slotSendAnswer(const QString &packageId, const QString &ans
     const QString query = QStringLiteral("?kkm_id=%1&package_id=%2").arg(settings.frId, packageId);
     const QByteArray body = encodeAnswerBody(answer);
     answerRequest.setUrl(QUrl(settings.scriptAnswer + query));
-    for (int hops = 0;; ++hops) {
+    const Outcome o = exchangeFollowing(answerRequest, body, true, answerTimeoutMs(settings.timeOut), Q_FUNC_INFO, [&] {
         qDebug() << "Send answer";
         emit sigMsgForStatus(QStringLiteral("Отправка ответа на сервер. ID=%1").arg(packageId));
         // Kept until the server has it, also across a restart.
         QSaveFile stored(storedAnswerPath());
-        if (stored.open(QIODevice::WriteOnly)) {
-            stored.write(query.toUtf8() + breakMark + body);
+        if (stored.open(QIODevice::WriteOnly) && stored.write(query.toUtf8() + breakMark + body) >= 0)
             stored.commit();
-        }
         answerRequest.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
         qCritical() << "Answer script adr = " << answerRequest.url().toString();
         addTokenHeader();
         qDebug() << "Ans=" << answer.left(100);
-        const Outcome o = exchange(answerRequest, body, true, answerTimeoutMs(settings.timeOut));
-        qCritical() << Q_FUNC_INFO << "Code=" << o.status;
-        if (o.success) {
-            qDebug() << o.body;
-            if (analyzeSendAnswer(untilNul(o.body)))
-                QFile::remove(storedAnswerPath());
-            qDebug() << "answer send done";
-            return;
-        }
-        if (o.status == 401) {
-            qCritical() << Q_FUNC_INFO << "Get 401: Update token";
-            getLoginToken();
-            return;
-        }
-        if (o.status == 301) {
-            if (hops < maxRedirects && followable(o)) {
-                answerRequest.setUrl(o.redirectTarget);
-                qCritical() << "Get 301: Redirect to " << o.redirectTarget.toString();
-                continue;
-            }
-            return;
-        }
-        qCritical() << "Error get data WebAPI: id=" << o.status << " msg=" << o.errorString;
-        return;
+    });
+    if (o.success) {
+        qDebug() << o.body;
+        if (analyzeSendAnswer(untilNul(o.body)))
+            QFile::remove(storedAnswerPath());
+        qDebug() << "answer send done";
+    } else if (o.status == 401) {
+        qCritical() << Q_FUNC_INFO << "Get 401: Update token";
+        getLoginToken();
+    } else if (o.status != 301) {
+        logFailure(o); // the stored answer is sent again later
     }
 }
 
@@ -331,34 +317,22 @@ void XHttpTransport::slotSendStoredAnswer(bool isRedirected)
         return;
     if (!isRedirected)
         answerRequest.setUrl(QUrl(settings.scriptAnswer + parts[0]));
-    for (int hops = 0;; ++hops) {
+    const Outcome o = exchangeFollowing(answerRequest, parts[1].toUtf8(), true, resendTimeoutMs, nullptr, [this] {
         qCritical() << "Answer script adr = " << answerRequest.url().toString();
         answerRequest.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
         addTokenHeader();
-        const Outcome o = exchange(answerRequest, parts[1].toUtf8(), true, resendTimeoutMs);
-        if (o.success) {
-            qCritical() << "WebAPI.ANSWER_HANDSHAKE:" << o.body;
-            if (analyzeSendAnswer(untilNul(o.body)))
-                QFile::remove(path);
-            return;
-        }
-        if (o.status == 401) {
-            qCritical() << Q_FUNC_INFO << "Get 401: Update token";
-            getLoginToken();
-            return;
-        }
-        if (o.status == 301) {
-            if (hops < maxRedirects && followable(o)) {
-                answerRequest.setUrl(o.redirectTarget);
-                qCritical() << "Get 301: Redirect to " << o.redirectTarget.toString();
-                continue;
-            }
-            return;
-        }
-        qCritical() << "Error get data WebAPI: id=" << o.status << " msg=" << o.errorString;
+    });
+    if (o.success) {
+        qCritical() << "WebAPI.ANSWER_HANDSHAKE:" << o.body;
+        if (analyzeSendAnswer(untilNul(o.body)))
+            QFile::remove(path);
+    } else if (o.status == 401) {
+        qCritical() << Q_FUNC_INFO << "Get 401: Update token";
+        getLoginToken();
+    } else if (o.status != 301) {
+        logFailure(o);
         ++failedSendCount;
         emit sigMsgForStatus(QStringLiteral("Ошибка отправки информации о статусе исполнения команды WebAPI (после рестарта ПО)"));
         qCritical() << "Ошибка отправки информации о статусе исполнения команды WebAPI (после рестарта ПО): " << o.errorString;
-        return;
     }
 }

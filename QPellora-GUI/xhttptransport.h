@@ -40,6 +40,8 @@ public:
     static constexpr int resendTimeoutMs = 5000;
     static constexpr int maxRedirects = 5;
     static constexpr int maxFailedSends = 16;
+    // Larger answers of the server are cut off and count as a failed exchange.
+    static constexpr qint64 maxReplyBytes = 16 * 1024 * 1024;
 
     explicit XHttpTransport(const Settings &settings, QObject *parent = nullptr);
     ~XHttpTransport() override;
@@ -81,15 +83,18 @@ private:
     };
 
     Outcome exchange(const QNetworkRequest &request, const QByteArray &body, bool post, int timeoutMs);
+    // The exchange, repeated after each 301 that may be followed; `beforeEach`
+    // prepares the request for every attempt.
+    Outcome exchangeFollowing(QNetworkRequest &request, const QByteArray &body, bool post, int timeoutMs,
+                              const char *signature, const std::function<void()> &beforeEach);
+    void logFailure(const Outcome &outcome) const;
     // A 301 is followed only within the same scheme, host and port, to a new URL.
     bool followable(const Outcome &outcome) const;
     QString storedAnswerPath() const;
 
-    QNetworkAccessManager *manager = nullptr;
     QNetworkRequest taskRequest;
     QNetworkRequest answerRequest;
     QNetworkRequest loginRequest;
-    QNetworkReply *currentReply = nullptr;
     Settings settings;
     int failedSendCount = 0;
 };

@@ -8,7 +8,10 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include "qdownloadmanagerftp.h"
+#include "qwebserver.h"
 #include "xfiles.h"
+#include "xhttptransport.h"
 
 namespace {
 

@@ -132,17 +132,17 @@ private:
     // ---- The task loop and its sources (xmonitoringthread_loop.cpp) ----
 public:
     // Pauses of the loop.
-    static const int startWaitMs = 5000;
-    static const int cycleSleepMs = 650;
-    static const int pausedSleepMs = 850;
-    static const int statusPollOnlineS = 20;
-    static const int statusPollOfflineS = 5;
-    static const int ftpPassS = 10;
-    static const int cleanupS = 900;
+    static constexpr int startWaitMs = 5000;
+    static constexpr int cycleSleepMs = 650;
+    static constexpr int pausedSleepMs = 850;
+    static constexpr int statusPollOnlineS = 20;
+    static constexpr int statusPollOfflineS = 5;
+    static constexpr int ftpPassS = 10;
+    static constexpr int cleanupS = 900;
 
     void setSectionsCount(unsigned char n);
     QStringList registerPollList() const { return registerPollList_; }
-    QWebServer *webServer() const { return webServer_; }
+    QWebServer *webServer() const { return webServer_.get(); }
     // Test seam: the loop's sleeps (the start wait and the cycle pauses).
     void setSleeper(std::function<void(int ms)> sleeper) { sleeper_ = std::move(sleeper); }
 
@@ -162,6 +162,7 @@ private:
     void runAsHTTPMode();
     void runCycle();
     QFileInfoList taskFiles(const QStringList &patterns) const;
+    void processSource(const QString &pattern, const char *foundText, eQueueRunner runner);
     void scanWorkFolder();
     void ftpPass();
     void ftpVisit(const QString &folder);
@@ -185,10 +186,10 @@ private:
     QDateTime lastCleanup_;
     QDateTime lastFtpPass_;
     bool mobileFolderMade_ = false;
-    XHttpTransport *cloud_ = nullptr;
-    QDownloadManagerFTP *ftp_ = nullptr;
+    std::unique_ptr<XHttpTransport> cloud_;
+    std::unique_ptr<QDownloadManagerFTP> ftp_;
     QStringList ftpPathQueue_;
     QString ftpPathSource_;
-    QWebServer *webServer_ = nullptr;
+    std::unique_ptr<QWebServer> webServer_;
     std::function<void(int ms)> sleeper_ = [](int ms) { QThread::msleep(ulong(ms)); };
 };

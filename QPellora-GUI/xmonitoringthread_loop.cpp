@@ -56,7 +56,7 @@ void XMonitoringThread::setupTaskSources()
     web.port = quint16(settings_.vAjaxPort & 0xFFFF);
     web.workFolder = settings_.path;
     web.answerTimeoutSec = qMax(1, settings_.answerTimeOut);
-    webServer_ = new QWebServer(web);
+    webServer_ = std::make_unique<QWebServer>(web);
     if (settings_.isAjaxApiEnabled)
         webServer_->start();
 }
@@ -142,11 +142,11 @@ void XMonitoringThread::runAsHTTPMode()
             fresh.loginToken = token;
             fresh.writeSetting(QStringLiteral("WebAPI/loginToken"));
         };
-        cloud_ = new XHttpTransport(s);
-        connect(cloud_, &XHttpTransport::sigErrorInTask, this, &XMonitoringThread::sigError, Qt::DirectConnection);
-        connect(cloud_, &XHttpTransport::sigMsgForStatus, this, &XMonitoringThread::sigMsgForStatus,
+        cloud_ = std::make_unique<XHttpTransport>(s);
+        connect(cloud_.get(), &XHttpTransport::sigErrorInTask, this, &XMonitoringThread::sigError, Qt::DirectConnection);
+        connect(cloud_.get(), &XHttpTransport::sigMsgForStatus, this, &XMonitoringThread::sigMsgForStatus,
                 Qt::DirectConnection);
-        connect(this, &XMonitoringThread::sigSendWebAPIAnswer, cloud_, &XHttpTransport::slotSendAnswer,
+        connect(this, &XMonitoringThread::sigSendWebAPIAnswer, cloud_.get(), &XHttpTransport::slotSendAnswer,
                 Qt::DirectConnection);
     }
     if (!ftp_) {
@@ -156,8 +156,8 @@ void XMonitoringThread::runAsHTTPMode()
         url.setPort(settings_.ftpPort);
         url.setUserName(settings_.ftpUser.isEmpty() ? QString::fromLatin1(defaultFtpUser) : settings_.ftpUser);
         url.setPassword(settings_.ftpPswd);
-        ftp_ = new QDownloadManagerFTP(url);
-        connect(ftp_, &QDownloadManagerFTP::sigShowMessageInTray, this, &XMonitoringThread::sigShowInfoMessage,
+        ftp_ = std::make_unique<QDownloadManagerFTP>(url);
+        connect(ftp_.get(), &QDownloadManagerFTP::sigShowMessageInTray, this, &XMonitoringThread::sigShowInfoMessage,
                 Qt::DirectConnection);
         ftpPathSource_ = settings_.ftpService;
     }
@@ -191,11 +191,7 @@ void XMonitoringThread::runCycle()
 
     if (settings_.isAjaxApiEnabled && canPrint) {
         qDebug() << "------  AjaxAPI Request -----------";
-        const QFileInfoList files = taskFiles({QStringLiteral("ajax-task-*.txt")});
-        if (!files.isEmpty())
-            qDebug() << "Found task AjaxAPI";
-        for (const QFileInfo &file : files)
-            processTaskFile(file, runnerFileAPI);
+        processSource(QStringLiteral("ajax-task-*.txt"), "Found task AjaxAPI", runnerFileAPI);
         qDebug() << "------  AjaxAPI Request end -----------";
     }
 
@@ -212,11 +208,7 @@ void XMonitoringThread::runCycle()
                 lastCloudRequest_ = now();
                 qDebug() << "------  WebAPI Request -----------";
                 getHTTPTasksAndStoreToFile();
-                const QFileInfoList files = taskFiles({QStringLiteral("web-task-*.txt")});
-                if (!files.isEmpty())
-                    qDebug() << "Found task WebAPI";
-                for (const QFileInfo &file : files)
-                    processTaskFile(file, runnerWebAPI);
+                processSource(QStringLiteral("web-task-*.txt"), "Found task WebAPI", runnerWebAPI);
                 qDebug() << "------  WebAPI Request end -----------";
             }
         }
@@ -233,6 +225,15 @@ void XMonitoringThread::runCycle()
         removeOldAnswers();
     }
     sleeper_(cycleSleepMs);
+}
+
+void XMonitoringThread::processSource(const QString &pattern, const char *foundText, eQueueRunner runner)
+{
+    const QFileInfoList files = taskFiles({pattern});
+    if (!files.isEmpty())
+        qDebug() << foundText;
+    for (const QFileInfo &file : files)
+        processTaskFile(file, runner);
 }
 
 void XMonitoringThread::scanWorkFolder()

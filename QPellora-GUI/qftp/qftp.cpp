@@ -98,10 +98,7 @@ void QFtp::abort()
 
 void QFtp::setState(State s)
 {
-    if (state_ == s)
-        return;
     state_ = s;
-    emit stateChanged(s);
 }
 
 void QFtp::send(const QByteArray &line)
@@ -121,7 +118,6 @@ void QFtp::startNext()
     transferReplyDone_ = false;
     dataDone_ = false;
     listBuffer_.clear();
-    emit commandStarted(current_.id);
 
     // A line break in an argument would smuggle a second command.
     if (current_.arg1.contains(QRegularExpression("[\r\n]")) || current_.arg2.contains(QRegularExpression("[\r\n]"))) {

@@ -47,10 +47,8 @@ public:
     QString errorString() const { return errorString_; }
 
 signals:
-    void commandStarted(int id);
     void commandFinished(int id, bool error);
     void listInfo(const QUrlInfo &info);
-    void stateChanged(int state);
 
 private slots:
     void controlConnected();

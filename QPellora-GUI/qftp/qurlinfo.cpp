@@ -5,7 +5,7 @@
 QUrlInfo QUrlInfo::fromListLine(const QString &line, const QDateTime &now)
 {
     static const QRegularExpression re(QStringLiteral(
-        "^([-dlcbps])[-rwxsStT]{9}\\S*\\s+\\d+\\s+\\S+\\s+\\S+\\s+(\\d+)\\s+"
+        "^([-dlcbps])[-rwxsStT]{9}\\S*\\s+\\d+\\s+\\S+\\s+\\S+\\s+\\d+\\s+"
         "([A-Za-z]{3})\\s+(\\d{1,2})\\s+(\\d{1,2}:\\d{2}|\\d{4}) (.+)$"));
     static const QStringList months{"jan", "feb", "mar", "apr", "may", "jun",
                                     "jul", "aug", "sep", "oct", "nov", "dec"};
@@ -13,11 +13,11 @@ QUrlInfo QUrlInfo::fromListLine(const QString &line, const QDateTime &now)
     const QRegularExpressionMatch m = re.match(line);
     if (!m.hasMatch())
         return info;
-    const int month = months.indexOf(m.captured(3).toLower()) + 1;
+    const int month = months.indexOf(m.captured(2).toLower()) + 1;
     if (month == 0)
         return info;
-    const int day = m.captured(4).toInt();
-    const QString yearOrTime = m.captured(5);
+    const int day = m.captured(3).toInt();
+    const QString yearOrTime = m.captured(4);
     QDateTime when;
     if (yearOrTime.contains(':')) {
         const QTime time = QTime::fromString(yearOrTime.rightJustified(5, '0'), "hh:mm");
@@ -30,7 +30,7 @@ QUrlInfo QUrlInfo::fromListLine(const QString &line, const QDateTime &now)
     }
     if (!when.isValid())
         return info;
-    QString name = m.captured(6);
+    QString name = m.captured(5);
     info.type_ = m.captured(1).at(0).toLatin1();
     if (info.type_ == 'l') {
         const int arrow = name.indexOf(QLatin1String(" -> "));
@@ -38,7 +38,6 @@ QUrlInfo QUrlInfo::fromListLine(const QString &line, const QDateTime &now)
             name.truncate(arrow);
     }
     info.name_ = name;
-    info.size_ = m.captured(2).toLongLong();
     info.lastModified_ = when;
     return info;
 }

@@ -12,9 +12,6 @@ public:
 
     QString name() const { return name_; }
     bool isFile() const { return type_ == '-'; }
-    bool isDir() const { return type_ == 'd'; }
-    bool isSymLink() const { return type_ == 'l'; }
-    qint64 size() const { return size_; }
     QDateTime lastModified() const { return lastModified_; }
     bool isValid() const { return type_ != 0; }
 
@@ -25,7 +22,6 @@ public:
 private:
     QString name_;
     char type_ = 0;
-    qint64 size_ = 0;
     QDateTime lastModified_;
 };
 

@@ -13,7 +13,7 @@ QHttpConnection *self(http_parser *p)
 }
 } // namespace
 
-QHttpConnection::QHttpConnection(QTcpSocket *socket, qint64 maxBodySize, QObject *parent)
+QHttpConnection::QHttpConnection(QTcpSocket *socket, qint64 maxBodySize, int requestTimeoutMs, QObject *parent)
     : QObject(parent)
     , socket_(socket)
     , maxBodySize_(maxBodySize)
@@ -31,9 +31,21 @@ QHttpConnection::QHttpConnection(QTcpSocket *socket, qint64 maxBodySize, QObject
     settings_.on_message_complete = &QHttpConnection::onMessageComplete;
     connect(socket_, &QTcpSocket::readyRead, this, &QHttpConnection::readClient);
     connect(socket_, &QTcpSocket::disconnected, this, &QHttpConnection::clientGone);
-    deadline_.setSingleShot(true);
-    connect(&deadline_, &QTimer::timeout, this, &QHttpConnection::requestOverdue);
-    deadline_.start(requestDeadlineMs);
+    requestTimer_.setSingleShot(true);
+    requestTimer_.setInterval(requestTimeoutMs);
+    connect(&requestTimer_, &QTimer::timeout, this, &QHttpConnection::requestTimedOut);
+    requestTimer_.start();
+}
+
+void QHttpConnection::requestTimedOut()
+{
+    // A finished request waits for its answer as long as that takes.
+    if (request_ && request_->isComplete())
+        return;
+    if (request_)
+        refuse(408, "Request Timeout");
+    else
+        socket_->disconnectFromHost();
 }
 
 QHttpConnection::~QHttpConnection()
@@ -44,6 +56,8 @@ QHttpConnection::~QHttpConnection()
 
 void QHttpConnection::readClient()
 {
+    if (!(request_ && request_->isComplete()))
+        requestTimer_.start();
     pending_ += socket_->readAll();
     parse();
 }
@@ -83,19 +97,6 @@ void QHttpConnection::refuse(int status, const char *text)
     writeResponse(out, false);
 }
 
-void QHttpConnection::requestOverdue()
-{
-    if (closing_)
-        return;
-    if (request_ || !pending_.isEmpty()) {
-        refuse(408, "Request Timeout");
-        return;
-    }
-    // Idle between requests: nothing to answer.
-    closing_ = true;
-    socket_->disconnectFromHost();
-}
-
 void QHttpConnection::writeResponse(const QByteArray &bytes, bool keepAlive)
 {
     if (socket_->state() != QAbstractSocket::ConnectedState)
@@ -113,7 +114,7 @@ void QHttpConnection::responseFinished()
         request_->deleteLater();
     request_.clear();
     response_.clear();
-    deadline_.start(requestDeadlineMs);
+    requestTimer_.start();
     // Continue with a pipelined request outside the caller's stack.
     QTimer::singleShot(0, this, &QHttpConnection::parse);
 }
@@ -197,9 +198,9 @@ int QHttpConnection::onBody(http_parser *p, const char *at, size_t len)
 int QHttpConnection::onMessageComplete(http_parser *p)
 {
     QHttpConnection *c = self(p);
-    c->deadline_.stop();
     if (c->request_) {
         c->request_->complete_ = true;
+        c->requestTimer_.stop();
         emit c->request_->end();
     }
     // Hold the next request until this one is answered.

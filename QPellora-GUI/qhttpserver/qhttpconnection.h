@@ -18,12 +18,7 @@ class QHttpConnection : public QObject
 {
     Q_OBJECT
 public:
-    // A request must arrive whole within this time from the connection's start
-    // or the end of the previous answer; a silent or trickling client is
-    // closed, with 408 when it had begun a request.
-    static constexpr int requestDeadlineMs = 10000;
-
-    QHttpConnection(QTcpSocket *socket, qint64 maxBodySize, QObject *parent);
+    QHttpConnection(QTcpSocket *socket, qint64 maxBodySize, int requestTimeoutMs, QObject *parent);
     ~QHttpConnection() override;
 
 signals:
@@ -32,6 +27,7 @@ signals:
 private slots:
     void readClient();
     void clientGone();
+    void requestTimedOut();
 
 private:
     friend class QHttpResponse;
@@ -40,7 +36,6 @@ private:
     void parse();
     // A request that cannot be served: answer at once and close.
     void refuse(int status, const char *text);
-    void requestOverdue();
 
     static int onMessageBegin(http_parser *p);
     static int onUrl(http_parser *p, const char *at, size_t len);
@@ -63,5 +58,5 @@ private:
     bool closing_ = false;
     QPointer<QHttpRequest> request_;
     QPointer<QHttpResponse> response_;
-    QTimer deadline_;
+    QTimer requestTimer_; // runs while a request is unfinished or the connection idles
 };

@@ -20,7 +20,6 @@ public:
     // The decoded path of the target, with its leading "/", without the query.
     QString path() const { return url_.path(QUrl::FullyDecoded); }
     QByteArray header(const QByteArray &name) const;
-    const QList<QPair<QByteArray, QByteArray>> &headers() const { return headers_; }
     bool isComplete() const { return complete_; }
 
 signals:

@@ -21,11 +21,6 @@ bool QHttpServer::listen(const QHostAddress &address, quint16 port)
     return tcp_->listen(address, port);
 }
 
-void QHttpServer::close()
-{
-    tcp_->close();
-}
-
 quint16 QHttpServer::serverPort() const
 {
     return tcp_->serverPort();
@@ -34,7 +29,7 @@ quint16 QHttpServer::serverPort() const
 void QHttpServer::newConnection()
 {
     while (QTcpSocket *socket = tcp_->nextPendingConnection()) {
-        auto *connection = new QHttpConnection(socket, maxBodySize_, this);
+        auto *connection = new QHttpConnection(socket, maxBodySize_, requestTimeoutMs_, this);
         connect(connection, &QHttpConnection::newRequest, this, &QHttpServer::newRequest);
     }
 }

@@ -15,16 +15,17 @@ class QHttpServer : public QObject
 public:
     // Bodies above this are refused with 413 before they are read.
     static constexpr qint64 defaultMaxBodySize = 1024 * 1024;
+    // A client that leaves a request unfinished this long is disconnected.
+    static constexpr int defaultRequestTimeoutMs = 30000;
 
     explicit QHttpServer(QObject *parent = nullptr);
     ~QHttpServer() override;
 
     bool listen(const QHostAddress &address, quint16 port);
-    void close();
     quint16 serverPort() const;
 
     void setMaxBodySize(qint64 bytes) { maxBodySize_ = bytes; }
-    qint64 maxBodySize() const { return maxBodySize_; }
+    void setRequestTimeout(int ms) { requestTimeoutMs_ = ms; }
 
 signals:
     // The body follows through the request's data() signal, then end().
@@ -36,4 +37,5 @@ private slots:
 private:
     QTcpServer *tcp_ = nullptr;
     qint64 maxBodySize_ = defaultMaxBodySize;
+    int requestTimeoutMs_ = defaultRequestTimeoutMs;
 };

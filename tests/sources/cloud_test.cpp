@@ -11,20 +11,11 @@
 #include "scriptedpeer.h"
 #include "xhttptransport.h"
 
+#include "testfiles.h"
+
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 QJsonObject reply(int status, const QString &body = QString(), const QJsonObject &headers = {})
 {
@@ -51,14 +42,7 @@ protected:
         writeFile(dir.filePath("script.json"), QJsonDocument(routes).toJson());
     }
 
-    QList<QJsonObject> requests() const
-    {
-        QList<QJsonObject> out;
-        for (const QByteArray &line : readAll(dir.filePath("log")).split('\n'))
-            if (!line.isEmpty())
-                out << QJsonDocument::fromJson(line).object();
-        return out;
-    }
+    QList<QJsonObject> requests() const { return loggedRequests(dir.filePath("log")); }
 
     QString work() const { return dir.filePath("work"); }
     QString stored() const { return work() + "/current.answer"; }
@@ -204,7 +188,7 @@ TEST_F(CloudTest, AnswerIsStoredPostedAndDroppedWhenAccepted)
     EXPECT_EQ(body, "data=eDswO29rOzxhIGI9In5-fj8iLz47Cg"); // URL-safe, no fill
 
     t.slotSendAnswer("42", answer);
-    EXPECT_EQ(readAll(stored()), "?kkm_id=test&package_id=42[*BREAK*]" + body);
+    EXPECT_EQ(readFile(stored()), "?kkm_id=test&package_id=42[*BREAK*]" + body);
     EXPECT_EQ(status.value(0).value(0).toString(), "Отправка ответа на сервер. ID=42");
     EXPECT_EQ(t.failedSends(), 0); // a failed first post is not counted
 
@@ -272,7 +256,7 @@ TEST_F(CloudTest, SixteenFailedDeliveriesDropTheAnswerButKeepThePackageGuard)
     t.slotSendStoredAnswer();
     EXPECT_EQ(requests().size(), posts); // nothing posted
     EXPECT_FALSE(QFile::exists(stored()));
-    EXPECT_EQ(readAll(work() + "/web-task.id"), "42");
+    EXPECT_EQ(readFile(work() + "/web-task.id"), "42");
     EXPECT_EQ(t.failedSends(), 0);
 }
 
@@ -350,6 +334,16 @@ TEST_F(CloudTest, PostThatTimesOutStaysStored)
     XHttpTransport immediate(s);
     immediate.slotSendAnswer("8", "x;\n");
     EXPECT_TRUE(QFile::exists(stored()));
+}
+
+TEST_F(CloudTest, OversizedPackageIsRefused)
+{
+    writeScript({{"/task", QJsonArray{reply(200, package(3, QByteArray(XHttpTransport::maxReplyBytes, 'x')))}}});
+    XHttpTransport t(settings());
+    QSignalSpy got(&t, &XHttpTransport::sigTaskGet);
+    t.slotGetTask();
+    EXPECT_EQ(got.count(), 0);
+    EXPECT_EQ(t.taskPackageId, 0);
 }
 
 TEST(CloudTimeout, AnswerWaitIsClampedNotWrapped)

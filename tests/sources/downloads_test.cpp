@@ -12,20 +12,11 @@
 #include "filedownloader.h"
 #include "scriptedpeer.h"
 
+#include "testfiles.h"
+
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 QByteArray content()
 {
@@ -60,8 +51,7 @@ protected:
     QStringList ranges() const
     {
         QStringList out;
-        for (const QByteArray &line : readAll(dir.filePath("log")).split('\n')) {
-            const QJsonObject r = QJsonDocument::fromJson(line).object();
+        for (const QJsonObject &r : loggedRequests(dir.filePath("log"))) {
             if (r["method"].toString() == "GET")
                 out << r["headers"].toObject().value("Range").toString("<none>");
         }
@@ -94,7 +84,7 @@ TEST_F(DownloadTest, CompleteDownloadReplacesTheTargetAndSignalsInOrder)
     d.download(url(), target(), "7");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !events.isEmpty() && events.size() >= 3; }, 10000));
     EXPECT_EQ(events, (QStringList{"complete", "complete " + target(), "complete " + target() + " 7"}));
-    EXPECT_EQ(readAll(target()), content());
+    EXPECT_EQ(readFile(target()), content());
     EXPECT_FALSE(QFile::exists(target() + ".part"));
     EXPECT_EQ(ranges(), QStringList{"bytes=0-1000"});
     EXPECT_TRUE(lines.contains("Accept-Ranges = bytes"));
@@ -114,12 +104,12 @@ TEST_F(DownloadTest, BrokenBodyIsResumedFromTheOffset)
     ASSERT_TRUE(QTest::qWaitFor([&] { return errors.count() > 0; }, 10000));
     EXPECT_EQ(done.count(), 0);
     EXPECT_EQ(QFileInfo(target() + ".part").size(), 400);
-    EXPECT_EQ(readAll(target()), "installed package");
+    EXPECT_EQ(readFile(target()), "installed package");
 
     percents.clear();
     d.resume();
     ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 10000));
-    EXPECT_EQ(readAll(target()), content());
+    EXPECT_EQ(readFile(target()), content());
     EXPECT_EQ(ranges(), (QStringList{"bytes=0-1000", "bytes=400-1000"}));
     ASSERT_FALSE(percents.isEmpty());
     EXPECT_GE(percents.first(), 40);
@@ -141,7 +131,7 @@ TEST_F(DownloadTest, PausedTransferEndsNothingUntilResumed)
     EXPECT_EQ(errors.count(), 0);
     d.resume();
     ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 10000));
-    EXPECT_EQ(readAll(target()), content());
+    EXPECT_EQ(readFile(target()), content());
     EXPECT_EQ(ranges().size(), 2);
 }
 
@@ -157,7 +147,7 @@ TEST_F(DownloadTest, ResumeTheServerDoesNotHonourStartsOver)
     d.resume();
     ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 10000));
     EXPECT_EQ(ranges(), (QStringList{"bytes=0-1000", "bytes=300-1000"}));
-    EXPECT_EQ(readAll(target()), content()); // no stale prefix in front
+    EXPECT_EQ(readFile(target()), content()); // no stale prefix in front
 }
 
 TEST_F(DownloadTest, WithoutRangesNoRangeIsAskedAndTheOldPartIsDropped)
@@ -169,8 +159,20 @@ TEST_F(DownloadTest, WithoutRangesNoRangeIsAskedAndTheOldPartIsDropped)
     QSignalSpy done(&d, QOverload<>::of(&DownloadManagerHTTP::downloadComplete));
     d.download(url(), target());
     ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 10000));
-    EXPECT_EQ(readAll(target()), content());
+    EXPECT_EQ(readFile(target()), content());
     EXPECT_EQ(ranges(), QStringList{"<none>"});
+}
+
+TEST_F(DownloadTest, WithoutALengthTheRangeIsOpenEnded)
+{
+    const QJsonObject noLength{{"file", "pkg.deb"}, {"length", false}};
+    script({noLength, noLength});
+    DownloadManagerHTTP d;
+    QSignalSpy done(&d, QOverload<>::of(&DownloadManagerHTTP::downloadComplete));
+    d.download(url(), target());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 10000));
+    EXPECT_EQ(readFile(target()), content());
+    EXPECT_EQ(ranges(), QStringList{"bytes=0-"});
 }
 
 TEST_F(DownloadTest, StallIsReportedOnceAndTheDownloadGoesOn)
@@ -185,7 +187,7 @@ TEST_F(DownloadTest, StallIsReportedOnceAndTheDownloadGoesOn)
     ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 10000));
     EXPECT_EQ(stalls.count(), 1);
     EXPECT_EQ(errors.count(), 0);
-    EXPECT_EQ(readAll(target()), content());
+    EXPECT_EQ(readFile(target()), content());
 }
 
 TEST_F(DownloadTest, FailedBodiesNeverReplaceTheFile)
@@ -210,7 +212,7 @@ TEST_F(DownloadTest, FailedBodiesNeverReplaceTheFile)
         QTest::qWait(100);
         EXPECT_EQ(done.count(), 0);
         EXPECT_EQ(errors.count(), 1);
-        EXPECT_EQ(readAll(target()), "installed package");
+        EXPECT_EQ(readFile(target()), "installed package");
     }
 }
 

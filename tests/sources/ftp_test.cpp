@@ -14,26 +14,18 @@
 #include "qurlinfo.h"
 #include "scriptedpeer.h"
 
+#include "testfiles.h"
+
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes, time_t mtime = 0)
+// A file with the given last-modified time.
+void writeAged(const QString &path, const QByteArray &bytes, time_t mtime)
 {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    f.close();
-    if (mtime) {
-        utimbuf t{mtime, mtime};
-        utime(path.toLocal8Bit().constData(), &t);
-    }
+    writeFile(path, bytes);
+    utimbuf t{mtime, mtime};
+    utime(path.toLocal8Bit().constData(), &t);
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 const time_t day = 24 * 3600;
 const time_t jan2024 = 1704067200;
@@ -68,9 +60,9 @@ protected:
 
 TEST_F(FtpTest, OldestTaskFileIsFetchedDeletedAndAnswered)
 {
-    writeFile(remote("/shop/b.TXT"), "d;\n", jan2024 + 2 * day);
-    writeFile(remote("/shop/a.txt"), "x;\n", jan2024 + day);
-    writeFile(remote("/shop/old.txt.answer"), "answer", jan2024);
+    writeAged(remote("/shop/b.TXT"), "d;\n", jan2024 + 2 * day);
+    writeAged(remote("/shop/a.txt"), "x;\n", jan2024 + day);
+    writeAged(remote("/shop/old.txt.answer"), "answer", jan2024);
     QDir().mkpath(remote("/shop/folder.txt"));
     auto ftp = manager("pos");
 
@@ -79,13 +71,13 @@ TEST_F(FtpTest, OldestTaskFileIsFetchedDeletedAndAnswered)
     const QString copy = local.filePath("copies/a.txt");
     EXPECT_EQ(ftp->get(name, copy), "x;\n");
     EXPECT_TRUE(ftp->isLastGetComplete());
-    EXPECT_EQ(readAll(copy), "x;\n");
+    EXPECT_EQ(readFile(copy), "x;\n");
     EXPECT_TRUE(ftp->removeTaskFile(name));
     EXPECT_FALSE(QFile::exists(remote("/shop/a.txt")));
 
     writeFile(copy + ".answer", "x;0;;AA;;\n");
     EXPECT_TRUE(ftp->upload(copy + ".answer", name + ".answer"));
-    EXPECT_EQ(readAll(remote("/shop/a.txt.answer")), "x;0;;AA;;\n");
+    EXPECT_EQ(readFile(remote("/shop/a.txt.answer")), "x;0;;AA;;\n");
 
     // Capital letters count; answers and folders do not.
     EXPECT_EQ(ftp->getCurrentTaskFName("/shop"), "/shop/b.TXT");
@@ -102,7 +94,7 @@ TEST_F(FtpTest, RootFolderGivesNamesWithTwoSlashes)
     EXPECT_EQ(ftp->get(name, local.filePath("r.txt")), "z;\n");
     writeFile(local.filePath("r.txt.answer"), "z;0;;;\n");
     EXPECT_TRUE(ftp->upload(local.filePath("r.txt.answer"), name + ".answer"));
-    EXPECT_EQ(readAll(remote("/r.txt.answer")), "z;0;;;\n");
+    EXPECT_EQ(readFile(remote("/r.txt.answer")), "z;0;;;\n");
 }
 
 TEST_F(FtpTest, FolderThatCannotBeEnteredOrListedYieldsNoName)
@@ -153,6 +145,17 @@ TEST_F(FtpTest, FailedOperationsReportToTheTray)
     EXPECT_EQ(pos->get("/shop/a.txt", local.filePath("plainfile/a.txt")), "");
     EXPECT_FALSE(pos->upload(local.filePath("missing"), "/shop/missing.answer"));
     EXPECT_EQ(posTray.count(), 2);
+}
+
+TEST_F(FtpTest, LineBreakInANameSmugglesNoCommand)
+{
+    writeFile(remote("/shop/a.txt"), "x;\n");
+    writeFile(remote("/shop/b.txt"), "x;\n");
+    auto ftp = manager("pos");
+    EXPECT_FALSE(ftp->removeTaskFile("/shop/a.txt\r\nDELE /shop/b.txt"));
+    EXPECT_TRUE(QFile::exists(remote("/shop/a.txt")));
+    EXPECT_TRUE(QFile::exists(remote("/shop/b.txt")));
+    EXPECT_TRUE(ftp->removeTaskFile("/shop/a.txt")); // the connection is still good
 }
 
 TEST_F(FtpTest, WrongPasswordAndDeadServer)

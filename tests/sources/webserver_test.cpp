@@ -9,20 +9,11 @@
 
 #include "qwebserver.h"
 
+#include "testfiles.h"
+
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 struct CurlReply
 {
@@ -135,7 +126,7 @@ TEST_F(WebServerTest, BodyBecomesTaskFileAndAnswerBecomesReply)
         QProcess *p = curl({"-H", QStringLiteral("Content-Type: %1").arg(c.contentType),
                             "--data-binary", c.body, url("/")});
         const QString task = waitForTaskFile();
-        EXPECT_EQ(QString::fromUtf8(readAll(work.filePath(task))), QString::fromUtf8(c.task));
+        EXPECT_EQ(QString::fromUtf8(readFile(work.filePath(task))), QString::fromUtf8(c.task));
         answer(task, "x;0;;AA;error.id=0;\n");
         const CurlReply r = finish(p);
         EXPECT_EQ(r.status, 200);
@@ -210,7 +201,7 @@ TEST_F(WebServerTest, TwoWaitingRequestsEachGetTheirOwnAnswer)
     ASSERT_TRUE(QTest::qWaitFor([this] { return taskFiles().size() == 2; }, 10000));
     QString firstTask, secondTask;
     for (const QString &t : taskFiles())
-        (readAll(work.filePath(t)) == "first" ? firstTask : secondTask) = t;
+        (readFile(work.filePath(t)) == "first" ? firstTask : secondTask) = t;
     ASSERT_FALSE(firstTask.isEmpty());
     ASSERT_FALSE(secondTask.isEmpty());
     EXPECT_NE(firstTask, secondTask);

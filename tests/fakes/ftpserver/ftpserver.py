@@ -6,19 +6,19 @@ Prints the port it listens on, then serves until killed. PERMS are the
 server's permission letters (e change folder, l list, r read, a/w write,
 d delete, m make folder, ...).
 """
+import logging
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
-import logging
 
 
 def main():
     root = sys.argv[1]
     authorizer = DummyAuthorizer()
-    for spec in sys.argv[2:]:
-        user, password, perms = spec.split(":", 2)
+    for account in sys.argv[2:]:
+        user, password, perms = account.split(":", 2)
         authorizer.add_user(user, password, root, perm=perms)
     handler = FTPHandler
     handler.authorizer = authorizer

@@ -9,7 +9,8 @@ script starts the count again. A response is
 request is appended to LOG as one JSON line (method, target, headers, body).
 With FILES, GET and HEAD of any path not in the script serve the files of that
 folder with byte ranges; a response may also hold "stall_after": bytes, after
-which the body pauses for "stall" seconds.
+which the body pauses for "stall" seconds, "cut" closing the connection there;
+"ranges": false answers without byte ranges, "length": false without a length.
 Prints the port it listens on, then serves until killed.
 """
 import json
@@ -98,7 +99,10 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header("Accept-Ranges", "bytes")
         if status == 206:
             self.send_header("Content-Range", "bytes %d-%d/%d" % (start, len(data) - 1, len(data)))
-        self.send_header("Content-Length", str(len(part)))
+        if answer.get("length", True):
+            self.send_header("Content-Length", str(len(part)))
+        else:
+            self.close_connection = True  # the body ends with the connection
         self.end_headers()
         if self.command == "HEAD":
             return
