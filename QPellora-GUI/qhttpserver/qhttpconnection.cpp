@@ -56,7 +56,9 @@ QHttpConnection::~QHttpConnection()
 
 void QHttpConnection::readClient()
 {
-    if (!(request_ && request_->isComplete()))
+    // The time-out counts from the request's first byte, not from the latest:
+    // a client trickling bytes must not keep its request open for ever.
+    if (!(request_ && request_->isComplete()) && !requestTimer_.isActive())
         requestTimer_.start();
     pending_ += socket_->readAll();
     parse();

@@ -1,7 +1,8 @@
 // Clients of the local HTTP interface that connect and send nothing, or
 // trickle a request byte by byte. Guaranteed: every other client is served
-// meanwhile; the server closes both within its request deadline (the
-// trickler with 408); neither leaves a task file behind.
+// meanwhile; the server closes both once the request time-out has passed (the
+// trickler with 408); neither leaves a task file behind. The interface runs
+// on a server with a short time-out, so the test need not wait the default.
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "qhttpconnection.h"
+#include "qhttprequest.h"
+#include "qhttpresponse.h"
+#include "qhttpserver.h"
 #include "qwebserver.h"
 
 namespace {
 
-// Generous against the deadline, so a loaded machine cannot fail the test.
-const int closeWaitMs = QHttpConnection::requestDeadlineMs * 3;
+const int requestTimeoutMs = 1000;
+// Generous against the time-out, so a loaded machine cannot fail the test.
+const int closeWaitMs = 30000;
 
 QStringList taskFiles(const QTemporaryDir &work)
 {
@@ -31,12 +35,13 @@ TEST(SlowHttpClients, OthersAreServedAndTheSlowOnesAreClosed)
 {
     QTemporaryDir work;
     QWebServer::Config config;
-    config.enabled = true;
-    config.port = 0;
     config.workFolder = work.path();
-    QWebServer server(config);
-    ASSERT_TRUE(server.isListening());
-    server.start();
+    QWebServer interface(config);
+    interface.start(); // delivers the answer files
+    QHttpServer server;
+    server.setRequestTimeout(requestTimeoutMs);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&server, &QHttpServer::newRequest, &interface, &QWebServer::incomingRequest);
 
     QTcpSocket idle;
     idle.connectToHost("127.0.0.1", server.serverPort());
