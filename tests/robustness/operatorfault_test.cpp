@@ -1,0 +1,206 @@
+// Faults in the middle of a receipt, end to end: the operator program takes
+// task files from its work folder and has the device server print them on
+// the emulated register through the Vaviza-M plug-in. The operator is started
+// with "coreAutoStartOff" so the test owns the device server process: it
+// kills and restarts it where the watchdog would (the watchdog's timing has
+// its own test with a clock seam).
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTcpSocket>
+#include <QThread>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+
+#include "serverinstallation.h"
+#include "temproot.h"
+#include "vavizaemulator.h"
+
+namespace {
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void writeText(const QString &path, const QString &text, QIODevice::OpenMode mode = QIODevice::WriteOnly)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(mode)) << path.toStdString();
+    file.write(text.toUtf8());
+}
+
+// Answer lines: keyword;id;text;...
+QStringList answerIds(const QString &answer)
+{
+    QStringList ids;
+    for (const QString &line : answer.split('\n', Qt::SkipEmptyParts))
+        ids << line.section(';', 0, 0) + '=' + line.section(';', 1, 1);
+    return ids;
+}
+
+size_t commandsOf(const vavizaemu::Emulator &emulator, int code)
+{
+    size_t n = 0;
+    for (const auto &command : emulator.commands())
+        n += command.code == code && !command.faulted;
+    return n;
+}
+
+constexpr int itemCommand = 0xFF46;
+constexpr int closeCommands[] = {0x85, 0xFF45};
+constexpr int cancelCommand = 0x88;
+
+class OperatorFault : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString address = QStringLiteral("127.0.%1.%2")
+                                    .arg(QRandomGenerator::global()->bounded(1, 250))
+                                    .arg(QRandomGenerator::global()->bounded(2, 250));
+        vavizaemu::RegisterState initial;
+        initial.startSession();
+        emulator_ = std::make_unique<vavizaemu::Emulator>(initial);
+        ASSERT_TRUE(emulator_->startTcp(address.toStdString())) << emulator_->error();
+
+        server_.copyPlugin(QStringLiteral(VAVIZA_PLUGIN), "libplugin_vaviza_qpellora.so");
+        serverPort_ = freePort();
+        server_.writeConfig(
+            QStringLiteral("<QPelloraConfig tcpPort=\"%1\"><connection IPAddress=\"%2\"/></QPelloraConfig>")
+                .arg(serverPort_)
+                .arg(address));
+        startServer();
+
+        const QString root = server_.root();
+        workDir_ = root + "/work";
+        QDir().mkpath(workDir_);
+        QDir().mkpath(root + "/etc/ZelmarSoft");
+        writeText(root + "/etc/ZelmarSoft/supervisor.ini",
+                  QStringLiteral("[Connect]\nhost=127.0.0.1\nport=%1\npath=%2\nisUseKkm=true\n"
+                                 "[Other]\nisDebugOn=true\ntimeOutScan=1\nisUsePrinter=false\n")
+                      .arg(serverPort_)
+                      .arg(workDir_));
+        const QString program = root + "/usr/lib/ZelmarSoft/DozerIduzu/QPellora.Dozeriduzu";
+        QDir().mkpath(QFileInfo(program).path());
+        ASSERT_TRUE(QFile::copy(builtBinaryDir() + "/QPellora.Dozeriduzu", program));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PELLORA_ROOT", root);
+        env.insert("PELLORA_SINGLEAPP_KEY", "pellora-robust-" + QUuid::createUuid().toString());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        operator_.setProcessEnvironment(env);
+        operator_.setProcessChannelMode(QProcess::MergedChannels);
+        operator_.setStandardOutputFile(root + "/operator.out");
+        operator_.start(program, {"coreAutoStartOff"});
+        ASSERT_TRUE(operator_.waitForStarted());
+    }
+
+    void TearDown() override
+    {
+        operator_.kill();
+        operator_.waitForFinished();
+    }
+
+    void startServer()
+    {
+        server_.start();
+        ASSERT_TRUE(waitUntil([&] {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, serverPort_);
+            return probe.waitForConnected(200);
+        }, 60000)) << server_.output().toStdString();
+    }
+
+    std::string log() { return readText(server_.root() + "/operator.out").toStdString(); }
+
+    // Puts a whole task file into the work folder the way writers should.
+    void putTask(const QString &name, const QString &lines)
+    {
+        writeText(workDir_ + "/" + name + ".part", lines);
+        ASSERT_TRUE(QFile::rename(workDir_ + "/" + name + ".part", workDir_ + "/" + name));
+    }
+
+    QString waitForAnswer(const QString &name)
+    {
+        const QString path = workDir_ + "/" + name + ".answer";
+        EXPECT_TRUE(waitUntil([&] { return QFile::exists(path); }, 120000)) << log();
+        // The engine writes it whole; give a partial writer no chance to fool us.
+        QString answer;
+        waitUntil([&] { return (answer = readText(path)).endsWith('\n'); }, 5000);
+        return answer;
+    }
+
+    std::unique_ptr<vavizaemu::Emulator> emulator_;
+    ServerInstallation server_;
+    quint16 serverPort_ = 0;
+    QString workDir_;
+    QProcess operator_;
+};
+
+const QString receiptLines = QStringLiteral("b;0;Кассир;\n"
+                                            "s;Хлеб;45.50;1;1;\n"
+                                            "s;Молоко;80.00;1;1;\n"
+                                            "t;200.00;0;\n");
+
+} // namespace
+
+// Guaranteed: the task file is answered exactly once, one line per task
+// line; the lines the dead server never answered carry an error, never
+// success; nothing is sent twice, after the restart either. The restarted
+// plug-in cancels the receipt left hanging, and the status says so: session
+// open, no receipt, nothing closed.
+TEST_F(OperatorFault, DeviceServerKilledInTheMiddleOfAReceipt)
+{
+    // The second item is carried out, but its answer is held back.
+    emulator_->addFault("delay-answer:ms=4000,cmd=ff46,skip=1");
+    putTask("sale.txt", receiptLines);
+    ASSERT_TRUE(vavizaemu::Emulator::waitUntil([&] { return commandsOf(*emulator_, itemCommand) >= 2; }, 60000))
+        << log();
+    server_.process().kill();
+    ASSERT_TRUE(server_.process().waitForFinished(10000));
+
+    const QString answer = waitForAnswer("sale.txt");
+    const QStringList ids = answerIds(answer);
+    ASSERT_EQ(ids.size(), 4) << answer.toStdString();
+    EXPECT_EQ(ids[0], "b=0");
+    EXPECT_EQ(ids[1], "s=0");
+    EXPECT_NE(ids[2], "s=0") << answer.toStdString();
+    EXPECT_NE(ids[3], "t=0") << answer.toStdString();
+    EXPECT_FALSE(QFile::exists(workDir_ + "/sale.txt"));
+
+    startServer();
+    putTask("status.txt", "d;\n");
+    const QString status = waitForAnswer("status.txt");
+    EXPECT_TRUE(status.startsWith("d;0;")) << status.toStdString();
+    EXPECT_TRUE(status.contains("getDeviceStatus.modeFR=2;")) << status.toStdString();
+
+    // Nothing of the first task ran again, and its answer file was not rewritten.
+    EXPECT_EQ(commandsOf(*emulator_, itemCommand), 2u);
+    for (int close : closeCommands)
+        EXPECT_EQ(commandsOf(*emulator_, close), 0u);
+    EXPECT_EQ(commandsOf(*emulator_, cancelCommand), 1u);
+    EXPECT_FALSE(emulator_->state().receipt.open);
+    EXPECT_TRUE(emulator_->state().closedReceipts.empty());
+    EXPECT_EQ(readText(workDir_ + "/sale.txt.answer"), answer);
+}
