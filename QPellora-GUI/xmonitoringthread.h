@@ -59,6 +59,9 @@ public:
     // Answer files of the engine's own register requests, and all others.
     static constexpr int registerAnswerMaxAgeS = 60;
     static constexpr int answerMaxAgeS = 1500;
+    // A task file written by an outside program is taken only once it has not
+    // changed for this long: a writer may still be filling it.
+    static constexpr int taskSettleMs = 2000;
 
     explicit XMonitoringThread(eWorkMode mode);
     ~XMonitoringThread() override;

@@ -243,9 +243,15 @@ void XMonitoringThread::scanWorkFolder()
     const QFileInfoList files = taskFiles({QStringLiteral("*.txt"), QStringLiteral("*.check")});
     if (!files.isEmpty())
         qDebug() << "Found task other";
+    const QDateTime realNow = QDateTime::currentDateTime();
     for (const QFileInfo &file : files) {
         if (settings_.isUseKkm && !kkmValues_->isOnline)
             break; // the rest waits for the register
+        // File times are the real clock's; a time far off either way is no writer's.
+        if (qAbs(file.lastModified().msecsTo(realNow)) < taskSettleMs) {
+            qDebug().noquote() << loopSignature << "Файл-задание ещё пишется, жду:" << file.fileName();
+            continue;
+        }
         currentScanFile_ = file;
         if (settings_.isControlFileName) {
             qDebug() << "Prev" << previousScanFile_.fileName() << "Current" << currentScanFile_.fileName();

@@ -204,3 +204,31 @@ TEST_F(OperatorFault, DeviceServerKilledInTheMiddleOfAReceipt)
     EXPECT_TRUE(emulator_->state().closedReceipts.empty());
     EXPECT_EQ(readText(workDir_ + "/sale.txt.answer"), answer);
 }
+
+// Guaranteed: a task file that a writer is still filling when the engine
+// first sees it is not executed in part; once whole it is executed whole and
+// answered once.
+TEST_F(OperatorFault, HalfWrittenTaskFileIsNotExecutedHalf)
+{
+    // The engine is up and scanning.
+    putTask("status.txt", "d;\n");
+    ASSERT_TRUE(waitForAnswer("status.txt").startsWith("d;0;"));
+
+    const QString path = workDir_ + "/slow.txt";
+    // Several scans see the file while it grows, a piece every 400 ms.
+    const QStringList pieces = receiptLines.split('\n', Qt::SkipEmptyParts);
+    for (const QString &piece : pieces) {
+        for (const QString &half : {piece.left(piece.size() / 2), piece.mid(piece.size() / 2) + '\n'}) {
+            writeText(path, half, QIODevice::Append);
+            QThread::msleep(400);
+            ASSERT_TRUE(QFile::exists(path)) << "taken while being written: " << log();
+        }
+    }
+    const QStringList ids = answerIds(waitForAnswer("slow.txt"));
+    EXPECT_EQ(ids, QStringList({"b=0", "s=0", "s=0", "t=0"}));
+    const vavizaemu::RegisterState state = emulator_->state();
+    ASSERT_EQ(state.closedReceipts.size(), 1u);
+    EXPECT_EQ(state.closedReceipts.front().items, 2u);
+    EXPECT_EQ(state.closedReceipts.front().total, 4550 + 8000);
+    EXPECT_FALSE(state.receipt.open);
+}
