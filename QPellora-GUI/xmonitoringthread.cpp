@@ -292,8 +292,12 @@ void XMonitoringThread::slotRunQueue_FileAPI()
         qDebug().noquote() << QStringLiteral("VALREG =%1;%2;\n").arg(command.commandWord, command.answerCode);
         text += answerLine(command);
     }
-    if (!text.isEmpty())
-        XFiles::writeWhole(currentTaskFile_.absoluteFilePath() + QStringLiteral(".answer"), text.toUtf8());
+    if (text.isEmpty())
+        return;
+    const QString answerPath = currentTaskFile_.absoluteFilePath() + QStringLiteral(".answer");
+    // A full disk or a read-only folder must not lose the answer: the log keeps it.
+    if (!XFiles::writeWhole(answerPath, text.toUtf8()))
+        qCritical().noquote() << QStringLiteral("Не могу записать файл-ответ %1, ответ:\n%2").arg(answerPath, text);
 }
 
 void XMonitoringThread::slotRunQueue_WebAPI()

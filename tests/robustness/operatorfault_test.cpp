@@ -232,3 +232,21 @@ TEST_F(OperatorFault, HalfWrittenTaskFileIsNotExecutedHalf)
     EXPECT_EQ(state.closedReceipts.front().total, 4550 + 8000);
     EXPECT_FALSE(state.receipt.open);
 }
+
+// Guaranteed: when the answer file cannot be written (a full disk, a
+// read-only folder; here a folder stands in its place) the task is run once,
+// the failure is logged with the whole answer, and the engine goes on.
+TEST_F(OperatorFault, AnswerThatCannotBeWrittenIsLoggedWhole)
+{
+    ASSERT_TRUE(QDir().mkpath(workDir_ + "/blocked.txt.answer"));
+    putTask("blocked.txt", "d;\n");
+    ASSERT_TRUE(waitUntil([&] { return log().find("Не могу записать файл-ответ") != std::string::npos; }, 60000))
+        << log();
+    const std::string text = log();
+    const size_t at = text.find("Не могу записать файл-ответ");
+    EXPECT_NE(text.find("\nd;0;", at), std::string::npos) << text.substr(at, 300);
+    EXPECT_FALSE(QFile::exists(workDir_ + "/blocked.txt"));
+
+    putTask("next.txt", "d;\n");
+    EXPECT_TRUE(waitForAnswer("next.txt").startsWith("d;0;"));
+}
