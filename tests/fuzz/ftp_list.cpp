@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QUrlInfo info = QUrlInfo::fromListLine(line, now);
         if (info.isValid() && (info.name().isEmpty() || !line.contains(info.name())))
             fuzz::broken(QStringLiteral("entry name not from its line: ") + line);
-        if (info.size() < 0)
-            fuzz::broken(QStringLiteral("negative size: ") + line);
+        if (info.isValid() && !info.lastModified().isValid())
+            fuzz::broken(QStringLiteral("entry without a time: ") + line);
     }
     return 0;
 }

@@ -18,12 +18,12 @@
 
 namespace {
 
-QControlProtocol::answerByCommand run(quint16 port, const QString &element)
+// One request, built the way the engine's peers build it, and its parsed answer.
+QControlProtocol::answerByCommand run(quint16 port, const QString &command,
+                                      const QMap<QString, QString> &params = {})
 {
-    const QByteArray answer = exchange(
-        port, QStringLiteral("<ControlProtocol messageType=\"request\">%1</ControlProtocol>")
-                  .arg(element)
-                  .toUtf8());
+    const QByteArray answer =
+        exchange(port, QControlProtocol::compileRequest(command, params).toByteArray());
     QDomDocument document;
     EXPECT_TRUE(document.setContent(answer)) << answer.toStdString();
     return QControlProtocol::parseAnswer(document);
@@ -65,8 +65,8 @@ public:
     vavizaemu::RegisterState saved_;
 };
 
-const QString sale = QStringLiteral("<Sale Text=\"Хлеб\" Amount=\"1000\" Price=\"4550\" Tax1=\"1\"/>");
-const QString closeCheck = QStringLiteral("<CloseCheck SummaCash=\"5000\"/>");
+const QMap<QString, QString> sale = {{"Text", "Хлеб"}, {"Amount", "1000"}, {"Price", "4550"}, {"Tax1", "1"}};
+const QMap<QString, QString> payment = {{"SummaCash", "5000"}};
 
 } // namespace
 
@@ -90,16 +90,16 @@ TEST_F(LinkFault, LostBetweenItemAndCloseIsReportedAndTheReceiptSurvives)
     };
     for (const auto &fault : faults) {
         SCOPED_TRACE(fault.name);
-        ASSERT_EQ(run(port_, "<OpenCheck type=\"Sale\"/>").errorId, 0);
-        ASSERT_EQ(run(port_, sale).errorId, 0);
+        ASSERT_EQ(run(port_, "OpenCheck", {{"type", "Sale"}}).errorId, 0);
+        ASSERT_EQ(run(port_, "Sale", sale).errorId, 0);
 
         fault.drop(*this);
-        const auto failed = run(port_, closeCheck);
+        const auto failed = run(port_, "CloseCheck", payment);
         EXPECT_NE(failed.errorId, 0) << failed.errorText.toStdString();
         EXPECT_FALSE(failed.errorText.isEmpty());
 
         fault.restore(*this);
-        const auto status = run(port_, "<getDeviceStatus/>");
+        const auto status = run(port_, "getDeviceStatus");
         ASSERT_EQ(status.errorId, 0) << status.errorText.toStdString();
         EXPECT_EQ(status.values.value("isOnline"), "1");
         // Mode 8, sale: the receipt is still open in the register.
@@ -107,7 +107,7 @@ TEST_F(LinkFault, LostBetweenItemAndCloseIsReportedAndTheReceiptSurvives)
         ASSERT_TRUE(emulator_->state().receipt.open);
         EXPECT_EQ(emulator_->state().closedReceipts.size(), 0u);
 
-        const auto closed = run(port_, closeCheck);
+        const auto closed = run(port_, "CloseCheck", payment);
         EXPECT_EQ(closed.errorId, 0) << closed.errorText.toStdString();
         const vavizaemu::RegisterState after = emulator_->state();
         ASSERT_EQ(after.closedReceipts.size(), 1u);
