@@ -1,0 +1,30 @@
+#include "abstractiodevice.h"
+
+int AbstractIODevice::setTimeouts(int, int, int)
+{
+    return 0;
+}
+
+int AbstractIODevice::purgeIn(bool)
+{
+    return 0;
+}
+
+int AbstractIODevice::purgeOut(bool)
+{
+    return 0;
+}
+
+int AbstractIODevice::setParity(int)
+{
+    return 0;
+}
+
+void AbstractIODevice::setErrorHandler(Nox::AbstractErrorHandler *)
+{
+}
+
+bool AbstractIODevice::isConnectionLost()
+{
+    return false;
+}

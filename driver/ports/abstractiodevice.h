@@ -1,0 +1,57 @@
+#pragma once
+
+class Settings;
+
+namespace Nox {
+
+// Told about a lost link (-21); owned by the application, held as a plain pointer.
+class AbstractErrorHandler
+{
+public:
+    virtual ~AbstractErrorHandler() {}
+    virtual void showWarning(const wchar_t *title, const wchar_t *text) = 0;
+    virtual void onErrorOccurred(int code) = 0;
+};
+
+}
+
+// Port results: 0 success, a byte count for read and write, else a failure code.
+class AbstractDataSource
+{
+public:
+    virtual int read(void *buffer, int n) = 0;
+    virtual int init(const Settings &settings) = 0;
+    virtual int open() = 0;
+    virtual int close() = 0;
+    virtual bool enabled() const = 0;
+};
+
+class AbstractDataDest
+{
+public:
+    virtual int write(const void *data, int n) = 0;
+    virtual int init(const Settings &settings) = 0;
+    virtual int open() = 0;
+    virtual int close() = 0;
+    virtual bool enabled() const = 0;
+};
+
+// Every byte the library exchanges with a register goes through one of these.
+class AbstractIODevice : public AbstractDataSource, public AbstractDataDest
+{
+public:
+    enum Kind { Serial = 1, Usb = 2, Tcp = 3, Udp = 5, Bluetooth = 7 };
+
+    int init(const Settings &settings) override = 0;
+    int open() override = 0;
+    int close() override = 0;
+    bool enabled() const override = 0;
+    virtual ~AbstractIODevice() {}
+    virtual int clsid() const = 0;
+    virtual int setTimeouts(int total, int wait, int third);
+    virtual int purgeIn(bool);
+    virtual int purgeOut(bool);
+    virtual int setParity(int);
+    virtual void setErrorHandler(Nox::AbstractErrorHandler *handler);
+    virtual bool isConnectionLost();
+};

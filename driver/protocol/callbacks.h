@@ -1,0 +1,44 @@
+#pragma once
+
+#include "cmdbuf.h"
+
+class AbstractIODevice;
+
+namespace Nox {
+
+// Receives the register's scanner bytes, on the thread that ran the exchange.
+class AbstractScannerEventHandler
+{
+public:
+    virtual ~AbstractScannerEventHandler() {}
+    virtual void on_data_event(const unsigned char *data, int length) = 0;
+};
+
+namespace Regn {
+namespace Ovra {
+
+// A byte port tunnelled through the register (pin pad, modem, Wi-Fi). The link
+// protocol needs only its state and the delivery of received bytes; the register
+// driver's tunnelled ports implement it.
+class OvraRegnPort
+{
+public:
+    enum State { Open = 0, Closed = 1 };
+    virtual ~OvraRegnPort() {}
+    virtual State state() const = 0;
+    virtual void addData(const unsigned char *data, int count) = 0;
+};
+
+// The fiscal-data relay's path to the register.
+class IOvraOfdProxy
+{
+public:
+    virtual ~IOvraOfdProxy() {}
+    virtual int onDataFromOfdReceived(const CmdBuf &data) = 0;
+    virtual int sendDataToOfd(const CmdBuf &data) = 0;
+    virtual AbstractIODevice *proxyDevice() = 0;
+};
+
+}
+}
+}

@@ -1,0 +1,104 @@
+#include "linktest.h"
+
+#include "encodings.h"
+#include "noxlog.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+struct LogToTempFolder
+{
+    LogToTempFolder()
+    {
+        char dir[] = "/tmp/regn-link-XXXXXX";
+        if (::mkdtemp(dir)) {
+            ::setenv("ULVAR9_LOG_DIR", dir, 1);
+            ::setenv("ULVAR9_LOG_LVL", "5", 1);
+        }
+    }
+} logToTempFolder;
+}
+
+std::string logText()
+{
+    std::ifstream in(Nox::Utils::Encodings::wstr_to_utf8(log().fileName()));
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+CmdBuf bytes(std::initializer_list<unsigned char> b)
+{
+    return CmdBuf(std::vector<unsigned char>(b));
+}
+
+regnemu::Bytes toBytes(const CmdBuf &b)
+{
+    return regnemu::Bytes(b.begin(), b.end());
+}
+
+std::wstring widen(const std::string &s)
+{
+    return std::wstring(s.begin(), s.end());
+}
+
+Settings ptySettings(const regnemu::PtyLink &pty)
+{
+    Settings s;
+    s.set(L"Port", L"TTY").set(L"TTYSuffix", widen(pty.ttySuffix())).set(L"OfdPort", L"NONE");
+    return s;
+}
+
+Settings tcpSettings(const regnemu::TcpLink &tcp)
+{
+    Settings s;
+    s.set(L"Port", L"TCPIP").set(L"IPAddress", L"127.0.0.1").set(L"IPPort", tcp.port());
+    s.set(L"OfdPort", L"NONE");
+    return s;
+}
+
+void quickTimeouts(Nox::Regn::Ovra::Ovra20Protocol &p)
+{
+    const int t[] = {0, 150, 1500, 150, 150, 2000, 300, 50, 1000};
+    for (int i = 1; i <= 8; ++i)
+        p.setTimeout(i, t[i]);
+}
+
+void RecordingScanner::on_data_event(const unsigned char *d, int length)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    data.insert(data.end(), d, d + length);
+}
+
+regnemu::Bytes RecordingScanner::received() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return data;
+}
+
+void RecordingTunnel::addData(const unsigned char *d, int count)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    data.insert(data.end(), d, d + count);
+}
+
+regnemu::Bytes RecordingTunnel::received() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return data;
+}
+
+bool eventually(const std::function<bool()> &condition, int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}

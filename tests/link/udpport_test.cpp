@@ -1,0 +1,149 @@
+#include "linktest.h"
+
+#include "udpport.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using Nox::Ports::UDPPort;
+
+namespace {
+
+// The register's end: a loopback datagram socket.
+struct Peer
+{
+    Peer()
+    {
+        fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
+        port = ntohs(a.sin_port);
+        timeval tv{2, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    }
+    ~Peer() { ::close(fd); }
+    regnemu::Bytes receive()
+    {
+        unsigned char b[4096];
+        socklen_t len = sizeof driver;
+        ssize_t r = ::recvfrom(fd, b, sizeof b, 0, reinterpret_cast<sockaddr *>(&driver), &len);
+        return r > 0 ? regnemu::Bytes(b, b + r) : regnemu::Bytes{};
+    }
+    void send(const regnemu::Bytes &d)
+    {
+        ::sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr *>(&driver), sizeof driver);
+    }
+    int fd;
+    int port;
+    sockaddr_in driver{};
+};
+
+Settings udp(int port)
+{
+    Settings s;
+    s.set(L"IPAddress", L"127.0.0.1").set(L"IPPort", port);
+    return s;
+}
+
+int openDescriptors()
+{
+    int n = 0;
+    if (DIR *d = ::opendir("/proc/self/fd")) {
+        while (::readdir(d))
+            ++n;
+        ::closedir(d);
+    }
+    return n;
+}
+
+}
+
+TEST(UdpPort, DatagramsAreHandedOutInSlices)
+{
+    Peer peer;
+    UDPPort port;
+    port.init(udp(peer.port));
+    ASSERT_EQ(port.open(), 0);
+    EXPECT_EQ(port.clsid(), 5);
+    port.setTimeouts(2000, 0, 0);
+    EXPECT_EQ(port.write("hi", 2), 2);
+    EXPECT_EQ(peer.receive(), (regnemu::Bytes{'h', 'i'}));
+
+    regnemu::Bytes big(300);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = uint8_t(i);
+    peer.send(big);
+    peer.send({0xAA, 0xBB});
+    unsigned char b[100];
+    for (int slice = 0; slice < 3; ++slice) {
+        ASSERT_EQ(port.read(b, 100), 100);
+        EXPECT_EQ(b[0], uint8_t(slice * 100));
+        EXPECT_EQ(b[99], uint8_t(slice * 100 + 99));
+    }
+    // Only now a new datagram is received.
+    EXPECT_EQ(port.read(b, 100), 2);
+    EXPECT_EQ(b[0], 0xAA);
+    EXPECT_EQ(port.read(nullptr, 1), -1);
+}
+
+TEST(UdpPort, TimeOutsLeaveNoStaleBytes)
+{
+    Peer peer;
+    UDPPort port;
+    port.init(udp(peer.port));
+    port.open();
+    port.write("x", 1);
+    peer.receive();
+    unsigned char b[4];
+    for (int timeout : {30, 0, -7}) {
+        EXPECT_EQ(port.setTimeouts(timeout, 0, 0), 0);
+        EXPECT_EQ(port.read(b, 4), -1);
+    }
+    port.setTimeouts(2000, 0, 0);
+    peer.send({1, 2, 3, 4, 5, 6});
+    EXPECT_EQ(port.read(b, 4), 4);
+    port.purgeIn(true);
+    peer.send({9});
+    EXPECT_EQ(port.read(b, 4), 1);
+    EXPECT_EQ(b[0], 9);
+}
+
+TEST(UdpPort, DatagramsFromAnyoneButTheRegisterAreIgnored)
+{
+    Peer peer, stranger;
+    UDPPort port;
+    port.init(udp(peer.port));
+    port.open();
+    port.setTimeouts(300, 0, 0);
+    port.write("x", 1);
+    peer.receive();
+    stranger.driver = peer.driver;
+    stranger.send({0x66});
+    unsigned char b[4];
+    EXPECT_EQ(port.read(b, 4), -1);
+    peer.send({0x42});
+    EXPECT_EQ(port.read(b, 4), 1);
+    EXPECT_EQ(b[0], 0x42);
+}
+
+TEST(UdpPort, ReopeningClosesThePreviousSocket)
+{
+    Peer peer;
+    UDPPort port;
+    port.init(udp(peer.port));
+    port.open();
+    const int before = openDescriptors();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(port.open(), 0);
+    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_TRUE(port.enabled());
+    port.close();
+    EXPECT_FALSE(port.enabled());
+}
