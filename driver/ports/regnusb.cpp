@@ -3,30 +3,21 @@
 #include "ftdi.h"
 #include "noxerror.h"
 #include "noxlog.h"
-#include "strutils.h"
 #include "usbcdc.h"
 
-#include <vector>
 
 namespace Nox {
 namespace Utils {
 
 namespace {
 
-std::vector<std::wstring> splitAt(const std::wstring &text, const wchar_t *delimiter)
-{
-    std::vector<std::wstring> pieces;
-    String::split(text, pieces, String::SymbolSet<wchar_t>(delimiter), false);
-    return pieces;
-}
-
-// The ids of the device at bus-chain, through a context of its own.
+// The ids of the device at a bus path, through a context of its own.
 bool lookUp(USBLibrary &usb, const std::wstring &path, int &vid, int &pid)
 {
-    const std::vector<std::wstring> pieces = splitAt(path, L"-");
-    if (pieces.size() != 2)
+    int bus = 0;
+    std::wstring chain;
+    if (!USBLibrary::splitDevicePath(path, bus, chain))
         return false;
-    const int bus = Value(pieces[0]).toInt(0);
     libusb_context *context = nullptr;
     const int rc = usb.init(&context);
     if (rc != 0) {
@@ -37,13 +28,7 @@ bool lookUp(USBLibrary &usb, const std::wstring &path, int &vid, int &pid)
     try {
         libusb_device **list = nullptr;
         const ssize_t count = usb.deviceList(context, &list);
-        libusb_device *device = nullptr;
-        for (ssize_t i = 0; i < count && !device; ++i) {
-            std::vector<uint8_t> ports;
-            if (usb.busNumber(list[i]) == bus && usb.devicePath(list[i], ports) > 0 &&
-                USBLibrary::chainText(ports) == pieces[1])
-                device = list[i];
-        }
+        libusb_device *device = usb.deviceAt(list, count, bus, chain, false);
         libusb_device_descriptor descriptor{};
         if (device && usb.deviceDescriptor(device, &descriptor) == 0) {
             vid = descriptor.idVendor;
@@ -62,15 +47,11 @@ bool lookUp(USBLibrary &usb, const std::wstring &path, int &vid, int &pid)
 
 bool getPidAndVid(const Settings &settings, int &vid, int &pid)
 {
-    const std::wstring port = settings.value(L"Port").toWString();
     std::wstring path;
-    if (port != L"USB") {
-        const std::vector<std::wstring> pieces = splitAt(port, L"$");
-        if (pieces.size() != 2)
-            return true;
-        path = pieces[1];
-    }
-    if (path.empty()) {
+    const Ports::UsbPort::PortForm form = Ports::UsbPort::portForm(settings.value(L"Port").toWString(), path);
+    if (form == Ports::UsbPort::Malformed)
+        return true;
+    if (form == Ports::UsbPort::ByIds) {
         vid = settings.value(L"Vid").toInt(0);
         pid = settings.value(L"Pid").toInt(0);
         return true;

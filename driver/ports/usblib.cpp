@@ -1,6 +1,8 @@
 #include "usblib.h"
 
 #include "noxerror.h"
+#include "noxlog.h"
+#include "settings.h"
 #include "strutils.h"
 
 #include <cstring>
@@ -299,6 +301,34 @@ std::wstring USBLibrary::chainText(const std::vector<uint8_t> &ports)
     if (!text.empty())
         text.pop_back();
     return text;
+}
+
+bool USBLibrary::splitDevicePath(const std::wstring &path, int &bus, std::wstring &chain)
+{
+    std::vector<std::wstring> pieces;
+    String::split(path, pieces, String::SymbolSet<wchar_t>(L"-"), false);
+    if (pieces.size() != 2)
+        return false;
+    bus = Value(pieces[0]).toInt(0);
+    chain = pieces[1];
+    return true;
+}
+
+libusb_device *USBLibrary::deviceAt(libusb_device **list, ssize_t count, int bus, const std::wstring &chain,
+                                    bool logChecks)
+{
+    for (ssize_t i = 0; i < count; ++i) {
+        std::vector<uint8_t> ports;
+        const int busOfDevice = busNumber(list[i]);
+        if (devicePath(list[i], ports) <= 0)
+            continue;
+        const std::wstring chainOfDevice = chainText(ports);
+        if (logChecks)
+            log().write_log(2, L"check %d-%ls...", busOfDevice, chainOfDevice.c_str());
+        if (busOfDevice == bus && chainOfDevice == chain)
+            return list[i];
+    }
+    return nullptr;
 }
 
 }  // namespace Utils

@@ -70,6 +70,11 @@ public:
 
     // The port chain written as "%d." per number, the last dot removed.
     static std::wstring chainText(const std::vector<uint8_t> &ports);
+    // A device path "bus-chain" (empty pieces dropped); false unless it has both parts.
+    static bool splitDevicePath(const std::wstring &path, int &bus, std::wstring &chain);
+    // The first device of the list on that bus whose port chain reads chain (root hubs,
+    // with no port numbers, are passed over); a "check" line per device when logging.
+    libusb_device *deviceAt(libusb_device **list, ssize_t count, int bus, const std::wstring &chain, bool logChecks);
 
 private:
     friend class Singleton<USBLibrary>;

@@ -13,16 +13,18 @@ using Nox::Utils::Encodings::utf8_to_wstr;
 namespace Nox {
 namespace Ports {
 
-namespace {
-
-std::vector<std::wstring> splitAt(const std::wstring &text, const wchar_t *delimiter)
+UsbPort::PortForm UsbPort::portForm(const std::wstring &port, std::wstring &devicePath)
 {
+    devicePath.clear();
+    if (port == L"USB")
+        return ByIds;
     std::vector<std::wstring> pieces;
-    Utils::String::split(text, pieces, Utils::String::SymbolSet<wchar_t>(delimiter), false);
-    return pieces;
+    Utils::String::split(port, pieces, Utils::String::SymbolSet<wchar_t>(L"$"), false);
+    if (pieces.size() != 2)
+        return Malformed;
+    devicePath = pieces[1];
+    return ByPath;
 }
-
-}  // namespace
 
 LibUSBPort::~LibUSBPort()
 {
@@ -47,15 +49,11 @@ int LibUSBPort::init(const Settings &settings)
     interface_ = settings_.value(L"Interface").toInt(0);
     searchList_ = settings_.value(L"SearchDir").toWString();
     const std::wstring port = settings_.value(L"Port").toWString();
-    if (port == L"USB")
-        return 0;
-    const std::vector<std::wstring> pieces = splitAt(port, L"$");
-    if (pieces.size() != 2) {
+    if (portForm(port, devicePath_) == Malformed) {
         // Kept whole, so that open fails on it.
         devicePath_ = port;
         return -1;
     }
-    devicePath_ = pieces[1];
     return 0;
 }
 
@@ -146,20 +144,11 @@ void LibUSBPort::openDevice()
 void LibUSBPort::findByPath(libusb_device **list, ssize_t count)
 {
     Utils::USBLibrary &usb = lib();
-    const std::vector<std::wstring> pieces = splitAt(devicePath_, L"-");
-    if (pieces.size() != 2)
+    int bus = 0;
+    std::wstring chain;
+    if (!Utils::USBLibrary::splitDevicePath(devicePath_, bus, chain))
         fail(-3);
-    const int bus = Value(pieces[0]).toInt(0);
-    for (ssize_t i = 0; i < count && !device_; ++i) {
-        std::vector<uint8_t> ports;
-        const int busNumber = usb.busNumber(list[i]);
-        if (usb.devicePath(list[i], ports) <= 0)
-            continue;
-        const std::wstring chain = Utils::USBLibrary::chainText(ports);
-        log().write_log(2, L"check %d-%ls...", busNumber, chain.c_str());
-        if (busNumber == bus && chain == pieces[1])
-            device_ = list[i];
-    }
+    device_ = usb.deviceAt(list, count, bus, chain, true);
     if (!device_) {
         log().write_log(2, L"Не удалось найти устройство (%ls)", devicePath_.c_str());
         fail(-3);

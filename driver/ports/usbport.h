@@ -14,6 +14,11 @@ class UsbPort : public AbstractIODevice
 {
 public:
     int clsid() const override { return Usb; }
+
+    // Setting Port: "USB" (found by ids, empty path), or text with exactly one
+    // non-empty piece behind "$" (the bus path); anything else is malformed.
+    enum PortForm { ByIds, ByPath, Malformed };
+    static PortForm portForm(const std::wstring &port, std::wstring &devicePath);
 };
 
 // What the family's USB ports share: the device by bus path or by ids, the kernel

@@ -126,25 +126,27 @@ TEST(UsbFtdiPort, OpenSendsTheDivisorOfTheBaudRateAndResets)
 
 TEST(UsbQueuedPort, ReaderCyclesUseTheirBufferAndTimeout)
 {
-    FakeUsb usb;
-    usb.addCdc(1, "2");
-    usb.addFtdi(1, "3");
-    {
-        UsbCdcPort cdc;
-        cdc.init(portSettings(usb, L"USB$1-2", 1));
-        cdc.open();
+    const struct {
+        bool ftdi;
+        int length, timeout;
+    } cases[] = {{false, 256, 100}, {true, 1024, 500}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ftdi ? "ftdi" : "cdc");
+        FakeUsb usb;
+        std::unique_ptr<Nox::Ports::LibUSBPort> port;
+        if (c.ftdi) {
+            usb.addFtdi(1, "3");
+            port.reset(new UsbFtdiPort);
+        } else {
+            usb.addCdc(1, "3");
+            port.reset(new UsbCdcPort);
+        }
+        port->init(portSettings(usb, L"USB$1-3", c.ftdi ? 0 : 1));
+        port->open();
         ASSERT_TRUE(eventually([&] { return usb.lastInLength() != 0; }));
-        EXPECT_EQ(usb.lastInLength(), 256);
-        EXPECT_EQ(usb.lastInTimeout(), 100);
+        EXPECT_EQ(usb.lastInLength(), c.length);
+        EXPECT_EQ(usb.lastInTimeout(), c.timeout);
     }
-    FakeUsb again;
-    again.addFtdi(1, "3");
-    UsbFtdiPort ftdi;
-    ftdi.init(portSettings(again, L"USB$1-3", 0));
-    ftdi.open();
-    ASSERT_TRUE(eventually([&] { return again.lastInLength() != 0; }));
-    EXPECT_EQ(again.lastInLength(), 1024);
-    EXPECT_EQ(again.lastInTimeout(), 500);
 }
 
 TEST(UsbQueuedPort, ReadWaitsForAllBytesAndKeepsAPartialAnswer)
