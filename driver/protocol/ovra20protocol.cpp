@@ -314,7 +314,7 @@ CmdBuf Ovra20Protocol::doQuery(const CmdBuf &command, int &status, int timeout, 
             return CmdBuf();
     }
     const CmdBuf answer = acceptAnswer();
-    dumpCommand(L"reply", answer);
+    Nox::Ports::dump(3, L"reply", answer.const_data(), answer.size(), -1);
     return dispatch(answer, first, status, flags);
 }
 

@@ -24,23 +24,12 @@ void Ovra30Protocol::reinitWaitAsync(bool force)
     log().write_log(3, L"Инициализация асинхронного запроса");
     sendAck(-1);
     const int previous = asyncTask_;
-    if (previous >= 0 && asyncArmed_) {
-        CmdBuf ack;
-        ack.push_back(0xC2);
-        ack.push_back(static_cast<unsigned char>(previous));
-        log().write_dmp(4, Nox::Utils::String::format(L"ack async (%02X)", previous),
-                        ack.const_data(), ack.size(), -1);
-        write(ack, false);
-    }
+    if (previous >= 0 && asyncArmed_)
+        sendAsyncAck(previous);
     const int task = previous == 0xDE ? 0xDF : 0xDE;
     asyncTask_ = task;
-    CmdBuf add;
-    add.push_back(0xC1);
-    add.push_back(0x05);
-    add.push_back(static_cast<unsigned char>(task));
-    log().write_dmp(4, Nox::Utils::String::format(L"add async (%02X)", task), add.const_data(),
-                    add.size(), -1);
-    write(add, true);
+    sendCommand({0xC1, 0x05, static_cast<unsigned char>(task)},
+                Nox::Utils::String::format(L"add async (%02X)", task), true);
     asyncRequest_ = sendReq(task);
     asyncArmed_ = true;
 }
@@ -60,23 +49,15 @@ void Ovra30Protocol::stopWaitAsync()
         // Under the lock, so these packets never land inside a running exchange.
         ScopedCriticalSectionLocker locker(lock_.get());
         if (enabled_) {
-            bool acked = true;
-            if (asyncArmed_ && asyncTask_ >= 0) {
-                try {
-                    CmdBuf ack;
-                    ack.push_back(0xC2);
-                    ack.push_back(static_cast<unsigned char>(asyncTask_.load()));
-                    write(ack, false);
-                } catch (...) {
-                    acked = false;
-                }
-            }
-            if (acked) {
-                try {
-                    sendAbort(false);
-                } catch (...) {
-                    log().write_log(3, L"abrt failed");
-                }
+            // A failing Ack skips the Abort; neither failure stops the stopping.
+            try {
+                if (asyncArmed_ && asyncTask_ >= 0)
+                    sendAsyncAck(asyncTask_);
+                sendAbort(false);
+            } catch (Nox::Exception &e) {
+                log().write_log(3, L"%ls", Nox::Utils::Encodings::utf8_to_wstr(e.what()).c_str());
+            } catch (const TransportException &e) {
+                log().write_log(3, L"%ls", Nox::Utils::Encodings::utf8_to_wstr(e.what()).c_str());
             }
         }
         asyncTask_ = -1;

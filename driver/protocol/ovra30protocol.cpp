@@ -99,13 +99,22 @@ int Ovra30Protocol::addCommand(const CmdBuf &command, int task, int flags)
     return write(add, false);
 }
 
+int Ovra30Protocol::sendCommand(std::initializer_list<unsigned char> bytes,
+                                const std::wstring &title, bool async)
+{
+    const CmdBuf data{std::vector<unsigned char>(bytes)};
+    log().write_dmp(4, title, data.const_data(), data.size(), -1);
+    return write(data, async);
+}
+
 int Ovra30Protocol::sendReq(int task)
 {
-    CmdBuf req;
-    req.push_back(0xC3);
-    req.push_back(static_cast<unsigned char>(task));
-    log().write_dmp(4, title(L"req (%02X)", task), req.const_data(), req.size(), -1);
-    return write(req, false);
+    return sendCommand({0xC3, static_cast<unsigned char>(task)}, title(L"req (%02X)", task));
+}
+
+void Ovra30Protocol::sendAsyncAck(int task)
+{
+    sendCommand({0xC2, static_cast<unsigned char>(task)}, title(L"ack async (%02X)", task));
 }
 
 void Ovra30Protocol::sendAck(int task)
@@ -117,19 +126,12 @@ void Ovra30Protocol::sendAck(int task)
     lastAcked_ = task;
     if (ackPending_ == task)
         ackPending_ = -1;
-    CmdBuf ack;
-    ack.push_back(0xC2);
-    ack.push_back(static_cast<unsigned char>(task));
-    log().write_dmp(4, title(L"ack (%02X)", task), ack.const_data(), ack.size(), -1);
-    write(ack, false);
+    sendCommand({0xC2, static_cast<unsigned char>(task)}, title(L"ack (%02X)", task));
 }
 
 void Ovra30Protocol::sendAbort(bool rearm)
 {
-    CmdBuf abort;
-    abort.push_back(0xC4);
-    log().write_dmp(4, L"abrt", abort.const_data(), abort.size(), -1);
-    write(abort, false);
+    sendCommand({0xC4}, L"abrt");
     ackPending_ = -1;
     asyncTask_ = -1;
     if (rearm)
@@ -323,6 +325,7 @@ CmdBuf Ovra30Protocol::exchange(const CmdBuf &command, int &status, int timeout,
         dumpCommand(L"send", command);
     if (timeout < 1)
         timeout = kDefaultTimeout;
+    const long long begun = Nox::Utils::get_tick_count();
     if (abortNeeded_) {
         sendAbort(true);
         abortNeeded_ = false;
@@ -379,8 +382,11 @@ CmdBuf Ovra30Protocol::exchange(const CmdBuf &command, int &status, int timeout,
         default:
             raiseError(-199, 0, L"");
         }
-        dumpCommand(L"reply", data);
+        Nox::Ports::dump(3, L"reply", data.const_data(), data.size(), -1);
         if (data.is_empty()) {
+            // A register that keeps answering with nothing must not hold the caller forever.
+            if (Nox::Utils::get_tick_count() - begun >= timeout)
+                raiseError(-15, 0, L"");
             log().write_log(3, L"Нет данных, ждем дальше");
             continue;
         }

@@ -3,6 +3,8 @@
 #include "ovra30transport.h"
 #include "ovraprotocol.h"
 
+#include <initializer_list>
+
 namespace Nox {
 namespace Regn {
 namespace Ovra {
@@ -57,6 +59,10 @@ protected:
 private:
     int addCommand(const CmdBuf &command, int task, int flags);
     int sendReq(int task);
+    // Writes one buffer command, logged under its title; returns its packet ID.
+    int sendCommand(std::initializer_list<unsigned char> bytes, const std::wstring &title,
+                    bool async = false);
+    void sendAsyncAck(int task);
     int verdictOf(const CmdBuf &packet, int flags, int task, CmdBuf &data);
     int waitForAnswer(int task, int flags, int timeout, int packetId, CmdBuf &data);
     int stoppedHandling(int task, CmdBuf &data);

@@ -171,10 +171,12 @@ CmdBuf Ovra30Transport::read(int timeout, bool &async, int expectedId)
     AbstractIODevice *port = requirePort();
     port->setTimeouts(timeout, 50, 0);
     const long long start = Nox::Utils::get_tick_count();
+    // A datagram port reports its receive time-out as -1: that is silence, not a fault.
+    const bool datagrams = port->clsid() == AbstractIODevice::Udp;
     for (;;) {
         unsigned char b = 0;
         const int n = port->read(&b, 1);
-        if (n < 0)
+        if (n < 0 && !datagrams)
             throw TransportException(PortFailure);
         if (n == 1 && b == kStart)
             break;

@@ -94,6 +94,8 @@ void OvraProtocol::init(const Settings &settings)
 {
     if (&settings != &settings_)
         settings_ = settings;
+    const std::wstring ofd = settings_.value(L"OfdPort").toWString();
+    useOfd_ = ofd != L"NONE" && ofd != L"USB";
     const int password = settings_.value(L"AccessPassword").toInt(kDefaultAccessPassword);
     accessPassword_ = password < 0 ? password : int(int_to_bcd(password));
     std::wstring kind = settings_.value(L"Port").toWString();
@@ -133,8 +135,7 @@ void OvraProtocol::reconnectToDevice()
 
 bool OvraProtocol::isUseOfd() const
 {
-    const std::wstring ofd = settings_.value(L"OfdPort").toWString();
-    return ofd != L"NONE" && ofd != L"USB";
+    return useOfd_;
 }
 
 bool OvraProtocol::isPollRunning() const
@@ -441,6 +442,7 @@ ScoppedErrorHandlerHelper::~ScoppedErrorHandlerHelper()
         protocol_->raiseConnectionLostIfNeeded();
     } catch (...) {
         // A handler that throws must not turn an exchange's result into a crash.
+        log().write_log(2, L"error handler failed on the lost link");
     }
 }
 

@@ -122,6 +122,8 @@ private:
     int accessPassword_ = kDefaultAccessPassword;
     Settings settings_;
     std::atomic<int> lastDeviceError_{0};
+    // Read by the poll thread, so kept apart from the settings that init replaces.
+    std::atomic<bool> useOfd_{true};
     DriverType driverType_ = Classic;
     std::atomic<AbstractErrorHandler *> errorHandler_{nullptr};
 };

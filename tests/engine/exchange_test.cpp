@@ -213,7 +213,8 @@ TEST_F(Engine, AnswerLinesCarryTheDocumentWithoutFillWhateverItsLength)
 TEST_F(Engine, UnreachableServerAnswersEveryCommandAndRestartsOnce)
 {
     engine.setQpelloraAddress(QStringLiteral("127.0.0.1"), FakeDeviceServer::unusedPort());
-    clockNow = clockNow.addSecs(91);
+    // The engine took its last answer time from the real clock when it was made.
+    clockNow = QDateTime::currentDateTime().addSecs(91);
     QSignalSpy done(&engine, &XMonitoringThread::sigCommandDone);
     QSignalSpy restarts(&engine, &XMonitoringThread::sigQPelloraNotResponse);
     QSignalSpy notices(&engine, &XMonitoringThread::sigShowInfoMessage);

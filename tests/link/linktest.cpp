@@ -3,7 +3,10 @@
 #include "encodings.h"
 #include "noxlog.h"
 
+#include <arpa/inet.h>
 #include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -101,4 +104,35 @@ bool eventually(const std::function<bool()> &condition, int ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return condition();
+}
+
+int bindLoopback(int type, int *port)
+{
+    const int fd = ::socket(AF_INET, type, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
+    *port = ntohs(a.sin_port);
+    return fd;
+}
+
+std::vector<int> pieceSizes(Nox::Regn::Ovra::OvraProtocol &p, const CmdBuf &data)
+{
+    std::vector<CmdBuf> pieces{CmdBuf(3)};
+    p.splitData(data, pieces);
+    std::vector<int> sizes;
+    for (const auto &piece : pieces)
+        sizes.push_back(piece.size());
+    return sizes;
+}
+
+CmdBuf filled(int n, unsigned char b)
+{
+    CmdBuf buffer(n);
+    for (int i = 0; i < n; ++i)
+        buffer[i] = b;
+    return buffer;
 }

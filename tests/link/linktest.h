@@ -28,6 +28,11 @@ std::wstring widen(const std::string &ascii);
 // Settings for a port on the emulator's pseudo-terminal or loopback server.
 Settings ptySettings(const regnemu::PtyLink &pty);
 Settings tcpSettings(const regnemu::TcpLink &tcp);
+inline Settings settingsFor(const regnemu::PtyLink &l) { return ptySettings(l); }
+inline Settings settingsFor(const regnemu::TcpLink &l) { return tcpSettings(l); }
+
+// A socket bound to a free loopback port; the port number goes to *port.
+int bindLoopback(int type, int *port);
 
 // The protocols with a short reconnect pause, so a test does not sleep 5 s.
 template <class P>
@@ -87,6 +92,11 @@ struct RecordingTunnel : Nox::Regn::Ovra::OvraRegnPort
     mutable std::mutex mutex;
     regnemu::Bytes data;
 };
+
+// Sizes of the pieces splitData cuts the data into (the vector is cleared first).
+std::vector<int> pieceSizes(Nox::Regn::Ovra::OvraProtocol &p, const CmdBuf &data);
+// n copies of one byte.
+CmdBuf filled(int n, unsigned char b);
 
 // Polls a condition for up to a few seconds (no timing is asserted).
 bool eventually(const std::function<bool()> &condition, int ms = 5000);

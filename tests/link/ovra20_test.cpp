@@ -7,9 +7,6 @@ using regnemu::V2Emulator;
 
 namespace {
 
-Settings settingsFor(const regnemu::PtyLink &l) { return ptySettings(l); }
-Settings settingsFor(const regnemu::TcpLink &l) { return tcpSettings(l); }
-
 // A register on a line and the protocol talking to it, opened.
 template <class LinkT = regnemu::PtyLink>
 struct V2Rig
@@ -96,7 +93,7 @@ TEST(Ovra20, RoundTripIsByteExactOverTcp)
     roundTrip<regnemu::TcpLink>();
 }
 
-TEST(Ovra20, EveryFaultEndsAsThePartSays)
+TEST(Ovra20, EveryFaultHasItsOutcome)
 {
     using F = V2Emulator::Fault;
     const struct {
@@ -117,6 +114,11 @@ TEST(Ovra20, EveryFaultEndsAsThePartSays)
         {"bad check for good", {{F::BadCheck, 11}}, -20, 1, "@ 543"},
         {"repeated frame", {{F::RepeatFrame, 1}}, 0, 1, nullptr},
         {"garbage before answer", {{F::Garbage, 1}}, 0, 1, nullptr},
+        {"endless noise before answer", {{F::Babble, 1}}, -20, 1, "@ 388"},
+        {"enq again for the frame", {{F::EnqForStx, 3}}, 0, 1, nullptr},
+        {"enq again and again", {{F::EnqForStx, 11}}, -20, 1, "@ 537"},
+        {"noise for the frame", {{F::NoiseForStx, 1}}, -20, 1, "@ 423"},
+        {"frame repeated too often", {{F::RepeatFrame, 11}}, -20, 1, "@ 549"},
         {"silent answer", {{F::SilentAnswer, 1}}, -20, 1, "@ 400"},
         {"lost ack then broken answer", {{F::LostAck, 1}, {F::BadCheck, 11}}, -20, 1, "@ 543"},
         {"lost ack then no answer", {{F::LostAck, 1}, {F::SilentAnswer, 1}}, -20, 1, "@ 427"},
@@ -126,6 +128,7 @@ TEST(Ovra20, EveryFaultEndsAsThePartSays)
         V2Rig<> rig;
         for (const auto &f : c.faults)
             rig.emu.inject(f.first, f.second);
+        const size_t logged = logText().size();
         int result = 0;
         CmdBuf answer;
         result = codeOf([&] { answer = rig.p.query(bytes({0x3F}), 300, 1); });
@@ -136,7 +139,7 @@ TEST(Ovra20, EveryFaultEndsAsThePartSays)
         // Never twice: once the register took the frame, no failure resends it.
         EXPECT_EQ(rig.emu.commands().size(), c.executed);
         if (c.logged) {
-            EXPECT_NE(logText().find(c.logged), std::string::npos);
+            EXPECT_NE(logText().find(c.logged, logged), std::string::npos);
         }
     }
 }
@@ -305,23 +308,12 @@ TEST(Ovra20, TimeoutsAndSplitting)
         {CmdBuf(), {}},
         {CmdBuf(247), {247}},
         {CmdBuf(248), {247, 1}},
+        // Bytes that get stuffed count twice, so a piece of them is shorter.
+        {filled(300, 0x10), {124, 124, 52}},
+        {filled(130, 0x03), {124, 6}},
     };
-    for (const auto &c : cases) {
-        std::vector<CmdBuf> pieces{CmdBuf(3)};
-        p.splitData(c.data, pieces);
-        std::vector<int> sizes;
-        for (const auto &piece : pieces)
-            sizes.push_back(piece.size());
-        EXPECT_EQ(sizes, c.sizes);
-    }
-    // Bytes that get stuffed count twice, so a piece of them is shorter.
-    CmdBuf stuffed(300);
-    for (int i = 0; i < stuffed.size(); ++i)
-        stuffed[i] = 0x10;
-    std::vector<CmdBuf> pieces;
-    p.splitData(stuffed, pieces);
-    ASSERT_EQ(pieces.size(), 3u);
-    EXPECT_EQ(pieces[0].size(), 124);
+    for (const auto &c : cases)
+        EXPECT_EQ(pieceSizes(p, c.data), c.sizes);
 }
 
 TEST(Ovra20, PasswordNeverReachesTheLog)
@@ -329,7 +321,14 @@ TEST(Ovra20, PasswordNeverReachesTheLog)
     V2Rig<> rig(4321);
     rig.p.query(bytes({0x3F}), 300, 1);
     ASSERT_EQ(rig.emu.frames()[0][0], 0x43);
+    {
+        // The caller marks an operator password inside its command.
+        Nox::Ports::ScopedDumpMask mask({{1, 2}});
+        rig.p.query(bytes({0x3F, 0x87, 0x65}), 300, 1);
+    }
+    ASSERT_EQ(rig.emu.commands().back(), (Bytes{0x3F, 0x87, 0x65}));
     const std::string log = logText();
     EXPECT_NE(log.find("serial write:"), std::string::npos);
     EXPECT_EQ(log.find("43 21"), std::string::npos);
+    EXPECT_EQ(log.find("87 65"), std::string::npos);
 }

@@ -7,9 +7,6 @@ using regnemu::V3Emulator;
 
 namespace {
 
-Settings settingsFor(const regnemu::PtyLink &l) { return ptySettings(l); }
-Settings settingsFor(const regnemu::TcpLink &l) { return tcpSettings(l); }
-
 template <class LinkT = regnemu::PtyLink>
 struct V3Rig
 {
@@ -140,6 +137,7 @@ TEST(Ovra30, EveryStatusGetsItsVerdict)
          5, -199, 1, 1},
         {"stopped on another task", {req(addReply({0xA5}, false, false), {0xA5, 0xD0})}, 5, 0, 2, 1},
         {"stopped, task unknown", {req(addReply({0xA5}, false, false), {0xB3})}, 5, 0, 2, 0},
+        {"results without data", {req(addReply({0xA3}), {0xA3})}, 5, -15, 1, 0},
         {"stopped, no word", {req(addReply({0xA5}, false, false), {0xA2})}, 5, 0, 2, 0},
     };
     for (const auto &c : cases) {
@@ -257,21 +255,15 @@ TEST(Ovra30, Splitting)
     const struct {
         CmdBuf data;
         std::vector<int> sizes;
-    } cases[] = {{CmdBuf(300), {236, 64}}, {CmdBuf(), {}}, {CmdBuf(236), {236}}};
-    for (const auto &c : cases) {
-        std::vector<CmdBuf> pieces;
-        p.splitData(c.data, pieces);
-        std::vector<int> sizes;
-        for (const auto &piece : pieces)
-            sizes.push_back(piece.size());
-        EXPECT_EQ(sizes, c.sizes);
-    }
-    CmdBuf escaped(300);
-    for (int i = 0; i < escaped.size(); ++i)
-        escaped[i] = 0xFE;
-    std::vector<CmdBuf> pieces;
-    p.splitData(escaped, pieces);
-    EXPECT_EQ(pieces[0].size(), 118);
+    } cases[] = {
+        {CmdBuf(300), {236, 64}},
+        {CmdBuf(), {}},
+        {CmdBuf(236), {236}},
+        {filled(300, 0xFE), {118, 118, 64}},
+        {filled(120, 0xFD), {118, 2}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(pieceSizes(p, c.data), c.sizes);
 }
 
 TEST(Ovra30, PasswordNeverReachesTheLog)
@@ -279,7 +271,13 @@ TEST(Ovra30, PasswordNeverReachesTheLog)
     V3Rig<> rig(4321);
     rig.p.query(bytes({0x45}), 2000, 5);
     EXPECT_EQ(rig.emu.adds()[0].password, 0x4321);
+    {
+        Nox::Ports::ScopedDumpMask mask({{1, 2}});
+        rig.p.query(bytes({0x45, 0x87, 0x65}), 2000, 5);
+    }
+    EXPECT_EQ(rig.emu.adds()[1].command, (Bytes{0x45, 0x87, 0x65}));
     const std::string log = logText();
     EXPECT_NE(log.find("send  transport"), std::string::npos);
     EXPECT_EQ(log.find("43 21"), std::string::npos);
+    EXPECT_EQ(log.find("87 65"), std::string::npos);
 }

@@ -144,3 +144,21 @@ TEST(Ovra30Async, StoppingADisabledProtocolSendsNothing)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(rig.emu.aborts(), aborts);
 }
+
+TEST(Ovra30Async, AQuietStandingTaskIsRequestedAgain)
+{
+    AsyncRig rig(L"NONE");
+    rig.p.open();
+    rig.p.setScannerMode(1);
+    // The first listen clears the buffer left from before open and arms again.
+    ASSERT_TRUE(eventually([&] { return rig.emu.asyncArms().size() == 2; }));
+    ASSERT_TRUE(eventually([&] { return rig.emu.reqs().size() == 2; }));
+    const int task = rig.p.asyncTask();
+    auto requests = [&] {
+        const auto reqs = rig.emu.reqs();
+        return std::count(reqs.begin(), reqs.end(), task);
+    };
+    const auto before = requests();
+    EXPECT_TRUE(eventually([&] { return requests() > before; }, 10000));
+    EXPECT_EQ(rig.p.asyncTask(), task);
+}

@@ -19,6 +19,16 @@ Settings serialSettings(const std::wstring &port, const std::wstring &suffix = L
     return s;
 }
 
+// Raw mode: no output processing, no translations, no flow by characters, no echo.
+void expectRaw(const termios &t)
+{
+    EXPECT_TRUE(t.c_cflag & CREAD);
+    EXPECT_TRUE(t.c_cflag & CLOCAL);
+    EXPECT_FALSE(t.c_oflag & OPOST);
+    EXPECT_FALSE(t.c_iflag & (INLCR | ICRNL | IXON | IXANY | IXOFF));
+    EXPECT_FALSE(t.c_lflag & (ISIG | ICANON | ECHO | ECHOE));
+}
+
 std::unique_ptr<SerialPortPosix> openOn(const regnemu::PtyLink &pty, Settings s)
 {
     s.set(L"Port", L"TTY").set(L"TTYSuffix",
@@ -118,11 +128,7 @@ TEST(SerialPort, TerminalOptions)
         EXPECT_FALSE(t.c_iflag & ISTRIP);
         EXPECT_EQ(bool(t.c_cflag & CSTOPB), c.stop != 0);
         EXPECT_EQ(bool(t.c_cflag & CRTSCTS), c.flow == 1);
-        EXPECT_TRUE(t.c_cflag & CREAD);
-        EXPECT_TRUE(t.c_cflag & CLOCAL);
-        EXPECT_FALSE(t.c_oflag & OPOST);
-        EXPECT_FALSE(t.c_iflag & (INLCR | ICRNL | IXON | IXANY | IXOFF));
-        EXPECT_FALSE(t.c_lflag & (ISIG | ICANON | ECHO | ECHOE));
+        expectRaw(t);
     }
 }
 
@@ -146,10 +152,7 @@ TEST(SerialPort, TerminalOptionsReachThePseudoTerminal)
         EXPECT_EQ(cfgetospeed(&t), c.speed);
         EXPECT_EQ(bool(t.c_cflag & CSTOPB), c.stop != 0);
         EXPECT_EQ(bool(t.c_cflag & CRTSCTS), c.flow == 1);
-        EXPECT_TRUE(t.c_cflag & CLOCAL);
-        EXPECT_FALSE(t.c_oflag & OPOST);
-        EXPECT_FALSE(t.c_iflag & (INLCR | ICRNL | IXON | IXANY | IXOFF));
-        EXPECT_FALSE(t.c_lflag & (ISIG | ICANON | ECHO | ECHOE));
+        expectRaw(t);
     }
 }
 

@@ -31,15 +31,9 @@ regnemu::Bytes readFrom(regnemu::Link &link, size_t n)
 // A loopback port nobody listens on.
 int closedPort()
 {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
+    int port = 0;
+    ::close(bindLoopback(SOCK_STREAM, &port));
+    return port;
 }
 
 }
@@ -172,4 +166,30 @@ TEST(TcpPort, FailedSendIsResentWholeAfterReconnectWithinRetryCount)
             EXPECT_EQ(sent, -1);
         }
     }
+}
+
+TEST(TcpPort, ConnectWaitIsBounded)
+{
+    // A listener whose queue is full drops new handshakes: connects hang in progress.
+    int port = 0;
+    const int listener = bindLoopback(SOCK_STREAM, &port);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(uint16_t(port));
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        fillers.push_back(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    PortTcpIp tcpPort;
+    tcpPort.init(tcp(port));
+    EXPECT_EQ(codeOf([&] { tcpPort.open(); }), -1);
+    for (int fd : fillers)
+        ::close(fd);
+    ::close(listener);
 }

@@ -17,14 +17,7 @@ struct Peer
 {
     Peer()
     {
-        fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
-        port = ntohs(a.sin_port);
+        fd = bindLoopback(SOCK_DGRAM, &port);
         timeval tv{2, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     }
@@ -50,6 +43,16 @@ Settings udp(int port)
     Settings s;
     s.set(L"IPAddress", L"127.0.0.1").set(L"IPPort", port);
     return s;
+}
+
+// Opens the port towards the peer and sends one datagram, so the peer knows
+// where the driver sits.
+void introduce(UDPPort &port, Peer &peer)
+{
+    port.init(udp(peer.port));
+    port.open();
+    port.write("x", 1);
+    peer.receive();
 }
 
 int openDescriptors()
@@ -97,10 +100,7 @@ TEST(UdpPort, TimeOutsLeaveNoStaleBytes)
 {
     Peer peer;
     UDPPort port;
-    port.init(udp(peer.port));
-    port.open();
-    port.write("x", 1);
-    peer.receive();
+    introduce(port, peer);
     unsigned char b[4];
     for (int timeout : {30, 0, -7}) {
         EXPECT_EQ(port.setTimeouts(timeout, 0, 0), 0);
@@ -119,11 +119,8 @@ TEST(UdpPort, DatagramsFromAnyoneButTheRegisterAreIgnored)
 {
     Peer peer, stranger;
     UDPPort port;
-    port.init(udp(peer.port));
-    port.open();
+    introduce(port, peer);
     port.setTimeouts(300, 0, 0);
-    port.write("x", 1);
-    peer.receive();
     stranger.driver = peer.driver;
     stranger.send({0x66});
     unsigned char b[4];
@@ -146,4 +143,22 @@ TEST(UdpPort, ReopeningClosesThePreviousSocket)
     EXPECT_TRUE(port.enabled());
     port.close();
     EXPECT_FALSE(port.enabled());
+}
+
+TEST(UdpPort, SilenceIsATimeOutForProtocolVersion3)
+{
+    Peer peer;
+    UDPPort port;
+    introduce(port, peer);
+    Nox::Regn::Ovra::Ovra30Transport transport;
+    transport.setPort(&port);
+    bool async = false;
+    try {
+        transport.read(30, async, 3);
+        ADD_FAILURE() << "no error";
+    } catch (const Nox::Regn::Ovra::TransportException &e) {
+        EXPECT_EQ(e.code(), Nox::Regn::Ovra::NoStart);
+    }
+    peer.send(regnemu::V3Emulator::packet(3, {0xA3, 'U', 0x00}));
+    EXPECT_EQ(toBytes(transport.read(2000, async, 3)), (regnemu::Bytes{0xA3, 'U', 0x00}));
 }

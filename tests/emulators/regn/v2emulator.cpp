@@ -170,6 +170,8 @@ bool V2Emulator::sendAnswer(const Bytes &answer, bool enqSent)
     if (!enqSent) {
         if (takeFault(Garbage))
             link_.write({0x55, 0xAA, 0x00});
+        if (takeFault(Babble))
+            link_.write(Bytes(120, 0x55));
         link_.write({ENQ});
     }
     uint8_t other = 0;
@@ -179,15 +181,23 @@ bool V2Emulator::sendAnswer(const Bytes &answer, bool enqSent)
             backoff_ = true;
         return false;
     }
+    while (takeFault(EnqForStx)) {
+        link_.write({ENQ});
+        if (!waitFor(ACK, kAckMs))
+            return false;
+    }
+    if (takeFault(NoiseForStx))
+        link_.write(Bytes(120, 0x55));
     for (int tries = 0; tries < kMaxFrameTries; ++tries) {
         Bytes f = frame(answer, takeFault(BadCheck));
         link_.write(f);
         uint8_t reply = 0;
         if (!waitFor(ACK, kFrameStartMs, &reply))
             continue;
-        if (takeFault(RepeatFrame)) {
+        while (takeFault(RepeatFrame)) {
             link_.write(f);
-            waitFor(ACK, kFrameStartMs);
+            if (!waitFor(ACK, kFrameStartMs))
+                return false;
         }
         link_.write({EOT});
         return true;

@@ -6,6 +6,8 @@
 
 namespace regnemu {
 
+// Use: regnemu::PtyLink pty; regnemu::V2Emulator emu(pty, responder); then point the
+// driver at Port "TTY" with TTYSuffix pty.ttySuffix() (or at a TcpLink's loopback port).
 // The register's side of link protocol version 2: answers ENQ, takes DLE-stuffed
 // STX..ETX frames with their XOR check, executes the command once, and sends the
 // answer frame under its own ENQ, waiting for the driver's acknowledgement.
@@ -20,8 +22,11 @@ public:
         LostAck,          // frame taken but its ACK lost; ENQ when the repeat comes
         SilentAnswer,     // command executed, answer never sent
         BadCheck,         // answer frame with a wrong check byte
-        RepeatFrame,      // answer frame sent again after the driver's ACK
+        RepeatFrame,      // answer frame sent again after the driver's ACK (per count)
         Garbage,          // line noise before the answer's ENQ
+        Babble,           // more noise before the answer's ENQ than a driver waits through
+        EnqForStx,        // ENQ again where the answer frame should start (per count)
+        NoiseForStx,      // noise where the answer frame should start
         DropConnection,   // connection dropped instead of answering
     };
 

@@ -6,6 +6,8 @@
 
 namespace regnemu {
 
+// Use as the version 2 emulator; script() shapes the register's answers to the next
+// Add, inject() breaks the next reply, push() sends data through the standing task.
 // The register's side of protocol version 3: 0xFE packets with 0xFD escapes and
 // CRC-8, and the command buffer behind them (Add, Ack, Req, Abort), with scripted
 // task statuses, the standing asynchronous task and pushed packets.

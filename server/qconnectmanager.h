@@ -1,0 +1,46 @@
+#pragma once
+// The device server's central object: reads the server settings from the
+// configuration document, loads exactly one device plug-in from the
+// program's folder, checks the plug-in's port every second and starts the
+// listener that hands every client request to the plug-in.
+
+#include <QDomDocument>
+#include <QHostAddress>
+#include <QPluginLoader>
+#include <QThread>
+#include <QTimer>
+
+#include "kkmplugin.h"
+#include "sslserver.h"
+
+class QConnectManager : public QThread
+{
+    Q_OBJECT
+public:
+    static constexpr int portCheckMs = 1000;
+
+    explicit QConnectManager(QDomDocument configuration, QObject *parent = nullptr);
+
+    // Loads one plug-in file of the program's folder and calls its init;
+    // returns what init returns, false on every failure.
+    bool loadPlugin(const QString &fileName);
+    int getPortNumberFromConfig() const;
+
+public slots:
+    void checkPortKkmAndFree();
+
+protected:
+    void run() override;
+
+private:
+    QHostAddress listenAddress() const;
+
+    SslServer *server_ = nullptr;
+    QTimer *portTimer_ = nullptr;
+    KkmPlugin *plugin_ = nullptr;
+    quint16 port_ = 0;
+    QDomDocument configuration_;
+    bool fastMode_ = false;
+    bool tls_ = false;
+    QPluginLoader *loader_ = nullptr;
+};

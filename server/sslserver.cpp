@@ -1,0 +1,175 @@
+#include "sslserver.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+
+SslServer::SslServer(const QHostAddress &address, quint16 port, KkmPlugin *plugin, bool tls,
+                     QObject *parent)
+    : QTcpServer(parent)
+    , port_(port)
+    , plugin_(plugin)
+    , tls_(tls)
+{
+    setMaxPendingConnections(1);
+    qWarning() << "Start server";
+    if (listen(address, port_))
+        qWarning() << "Сервер запущен. Ожидание  клиентского подключения";
+    else
+        qWarning() << "Невозможно запустить сервер. Порт занят другим приложением!";
+}
+
+void SslServer::incomingConnection(qintptr socketDescriptor)
+{
+    qWarning() << "Входящее подключение. ";
+    // Not queued as a pending connection: the connection owns its socket.
+    new SSLServerConnection(socketDescriptor, plugin_, tls_, this);
+}
+
+namespace {
+
+QByteArray readFile(const QString &name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+SSLServerConnection::SSLServerConnection(qintptr socketDescriptor, KkmPlugin *plugin, bool tls,
+                                         SslServer *listener)
+    : QObject(listener)
+    , socket_(new QSslSocket(this))
+    , executor_(plugin, protocol_)
+{
+    socket_->setSocketDescriptor(socketDescriptor);
+    socket_->setReadBufferSize(maxRequestBytes + 1);
+
+    quiet_.setSingleShot(true);
+    quiet_.setInterval(quietPeriodMs);
+    connect(&quiet_, &QTimer::timeout, this, &SSLServerConnection::finishRequest);
+    deadline_.setSingleShot(true);
+    connect(&deadline_, &QTimer::timeout, this, [this] {
+        refuseRequest(QStringLiteral("Запрос не получен полностью за %1 мс").arg(requestDeadlineMs));
+    });
+    writeLimit_.setSingleShot(true);
+    connect(&writeLimit_, &QTimer::timeout, this, [this] {
+        qWarning() << "TIMEOUT SEND MESSAGE!!!";
+        socket_->abort();
+    });
+    connect(socket_, &QSslSocket::readyRead, this, &SSLServerConnection::readyRead);
+    connect(socket_, &QSslSocket::disconnected, this, &SSLServerConnection::connectionClosed);
+
+    // The whole request, TLS handshake included, has one deadline.
+    deadline_.start(requestDeadlineMs);
+
+    if (tls) {
+        // A failed handshake would leave the client waiting for nothing.
+        connect(socket_, &QSslSocket::errorOccurred, this, [this] {
+            if (socket_->isEncrypted())
+                return;
+            qWarning().noquote() << "Ошибка TLS:" << socket_->errorString();
+            socket_->abort();
+        });
+        // Relative to the working folder, which is the program's folder.
+        socket_->setLocalCertificate(QSslCertificate(readFile(QStringLiteral("ssl/server.crt")),
+                                                     QSsl::Pem));
+        socket_->setPrivateKey(QSslKey(readFile(QStringLiteral("ssl/server.key")), QSsl::Rsa,
+                                       QSsl::Pem));
+        socket_->startServerEncryption();
+    }
+}
+
+QByteArray SSLServerConnection::answerText(const QDomDocument &answer)
+{
+    return answer.toString(1).toUtf8();
+}
+
+void SSLServerConnection::readyRead()
+{
+    const QByteArray data = socket_->readAll();
+    if (stage_ != Stage::Reading)
+        return;
+    if (received_ == 0)
+        qWarning().noquote() << "Подключение клиента IP:" << socket_->peerAddress().toString();
+    received_ += data.size();
+    if (received_ > maxRequestBytes) {
+        refuseRequest(QStringLiteral("Запрос больше %1 байт").arg(maxRequestBytes));
+        return;
+    }
+    // A NUL byte ends what this read brings.
+    const int nul = data.indexOf('\0');
+    const QByteArray piece = nul < 0 ? data : data.left(nul);
+    request_ += piece;
+    if (piece.trimmed().isEmpty())
+        finishRequest();
+    else
+        quiet_.start();
+}
+
+void SSLServerConnection::finishRequest()
+{
+    stage_ = Stage::Answered;
+    quiet_.stop();
+    deadline_.stop();
+    qWarning() << "Get task finished";
+
+    const QString text = QString::fromUtf8(request_);
+    QDomDocument request;
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!request.setContent(text, false, &message, &line, &column)) {
+        qWarning() << "Ошибка в команде в ККМ.";
+        qWarning().noquote() << tr("Parse error at line %1, column %2:\n%3\n%4")
+                                    .arg(line)
+                                    .arg(column)
+                                    .arg(message, text);
+        sendAnswer(protocol_.getErrorsByCode(QKkmControlProtocol::errIncorrectMessage));
+        return;
+    }
+    command_ = protocol_.parseCommand(request);
+    answer_ = executor_.doCommand(command_);
+    sendAnswer(answer_);
+}
+
+void SSLServerConnection::refuseRequest(const QString &reason)
+{
+    if (stage_ != Stage::Reading)
+        return;
+    stage_ = Stage::Answered;
+    quiet_.stop();
+    deadline_.stop();
+    qWarning().noquote() << reason;
+    sendAnswer(protocol_.getErrorsByCode(QKkmControlProtocol::errIncorrectMessage));
+}
+
+void SSLServerConnection::sendAnswer(const QDomDocument &answer)
+{
+    if (socket_->state() != QAbstractSocket::ConnectedState) {
+        qWarning() << "void SSLServerConnection::readyRead()"
+                   << "Не могу записать ответ. Клиент отвалился...";
+        return;
+    }
+    if (socket_->mode() != QSslSocket::UnencryptedMode && !socket_->isEncrypted()) {
+        // No handshake, no channel for an answer.
+        socket_->abort();
+        return;
+    }
+    const QString peer = socket_->peerAddress().toString();
+    socket_->write(answerText(answer));
+    writeLimit_.start(answerWriteMs);
+    qWarning().noquote() << "Отключение клиента IP:" << peer;
+    // Queued data is sent before the connection closes.
+    socket_->disconnectFromHost();
+}
+
+void SSLServerConnection::connectionClosed()
+{
+    // A client that leaves right after sending still has its command run.
+    if (stage_ == Stage::Reading && !request_.trimmed().isEmpty())
+        finishRequest();
+    stage_ = Stage::Answered;
+    deleteLater();
+}
