@@ -78,6 +78,8 @@ void UsbQueuedPort::thread_routine()
 
 int UsbQueuedPort::pollRead(void *buffer, int n, bool stopOnLinkLoss)
 {
+    if (n <= 0)
+        return 0;
     const long long start = Utils::get_tick_count();
     while (Utils::get_tick_count() - start < timeout()) {
         if (stopOnLinkLoss && isConnectionLost())

@@ -168,6 +168,8 @@ TEST(UsbQueuedPort, ReadWaitsForAllBytesAndKeepsAPartialAnswer)
     EXPECT_TRUE(readBytes(port, 10, result).empty());
     EXPECT_EQ(result, 0);
     EXPECT_EQ(readBytes(port, 4, result), (std::vector<uint8_t>{1, 2, 3, 4}));
+    unsigned char none = 0;
+    EXPECT_EQ(port.read(&none, -1), 0);  // a count below 0 takes nothing
     usb.pushIn(device, {7, 8});
     port.setTimeouts(5000, 0, 0);
     EXPECT_EQ(readBytes(port, 4, result), (std::vector<uint8_t>{5, 6, 7, 8}));
