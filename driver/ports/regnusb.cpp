@@ -82,13 +82,6 @@ int OvraUsbPort::init(const Settings &settings)
     return 0;
 }
 
-Nox::Ports::LibUSBPort *OvraUsbPort::makeInnerPort(bool ftdi)
-{
-    if (ftdi)
-        return new Nox::Ports::UsbFtdiPort;
-    return new Nox::Ports::UsbCdcPort;
-}
-
 int OvraUsbPort::open()
 {
     int vid = 0;
@@ -99,7 +92,10 @@ int OvraUsbPort::open()
     if (!ftdi && !settings_.exists(L"Interface"))
         settings_.set(L"Interface", 1);
     inner_.reset();
-    inner_.reset(makeInnerPort(ftdi));
+    if (ftdi)
+        inner_.reset(new Nox::Ports::UsbFtdiPort);
+    else
+        inner_.reset(new Nox::Ports::UsbCdcPort);
     inner_->init(settings_);
     inner_->setTimeouts(timeouts_[0], timeouts_[1], timeouts_[2]);
     if (inner_->open() < 0)

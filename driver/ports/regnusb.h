@@ -43,11 +43,6 @@ public:
     // link protocol waits for a write: a timeout of 0 would let a write block for ever.
     static constexpr int kInitialTimeoutMs = 500;
 
-protected:
-    const Settings &settings() const { return settings_; }
-    // Where the inner port comes from; a seam for tests.
-    virtual Nox::Ports::LibUSBPort *makeInnerPort(bool ftdi);
-
 private:
     std::unique_ptr<Nox::Ports::LibUSBPort> inner_;
     Settings settings_;

@@ -20,11 +20,8 @@ public:
     int open() override;
     void thread_routine() override;
 
-    // Reader cycles pace themselves by the bulk IN timeout when the line is idle.
-    int readerBufferSize() const { return bufferSize_; }
-    int readerTimeoutMs() const { return cycleTimeoutMs_; }
-
 protected:
+    // Reader cycles pace themselves by the bulk IN timeout when the line is idle.
     UsbQueuedPort(int bufferSize, int cycleTimeoutMs);
 
     // The class-specific set-up after the device is open; its result is not checked.

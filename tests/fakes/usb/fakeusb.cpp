@@ -372,7 +372,8 @@ int libusb_bulk_transfer(libusb_device_handle *handle, unsigned char endpoint, u
     Completion c = device->in.front();
     device->in.pop_front();
     const int n = std::min(length, int(c.data.size()));
-    std::memcpy(data, c.data.data(), size_t(n));
+    if (n > 0)
+        std::memcpy(data, c.data.data(), size_t(n));
     *transferred = n;
     return c.result;
 }
@@ -465,7 +466,8 @@ int libusb_get_port_numbers(libusb_device *device, uint8_t *numbers, int length)
         return rc;
     if (int(device->ports.size()) > length)
         return LIBUSB_ERROR_OVERFLOW;
-    std::memcpy(numbers, device->ports.data(), device->ports.size());
+    if (!device->ports.empty())
+        std::memcpy(numbers, device->ports.data(), device->ports.size());
     return int(device->ports.size());
 }
 
