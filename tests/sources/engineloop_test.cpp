@@ -249,30 +249,44 @@ TEST_F(EngineLoop, StoredAnswerIsResentBeforeAnyNewPackageUntilGivenUp)
     EXPECT_EQ(readFile(work + "/web-task.id"), "9");
 }
 
-TEST_F(EngineLoop, FtpTaskThatCannotBeDeletedIsNeverExecuted)
+TEST_F(EngineLoop, FtpTaskNotFetchedWholeOrNotDeletedIsNeverExecuted)
 {
-    configure([](OSettings &s) {
-        s.isAjaxApiEnabled = false;
-        s.isUseWebAPI = false;
-        s.ftpService = ""; // the root, visited twice per pass
-        s.ftpUser = "keeper";
-    });
-    ScriptedPeer keeper(FAKE_FTPSERVER_SCRIPT, {ftpRoot.path(), "keeper:pw:elrw"});
-    QSettings ini(OSettings().fileName(), QSettings::IniFormat);
-    ini.setValue("FTP/ftpPort", keeper.port());
-    ini.sync();
+    const struct {
+        const char *account;
+        const char *tray;
+    } cases[] = {
+        {"keeper:pw:elrw", "Ошибка удаления файла по FTP"},  // may read, may not delete
+        {"blind:pw:elwd", "Ошибка получения файла по FTP"},  // may delete, may not read
+    };
     writeFile(ftpRoot.path() + "/t.txt", "x;\n");
-    makeEngine();
-    QSignalSpy tray(engine.get(), &XMonitoringThread::sigShowInfoMessage);
-    engine->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tray.count() >= 4; }, 30000)); // two passes
-    for (const auto &t : tray)
-        EXPECT_EQ(t.value(0).toString(), "Ошибка удаления файла по FTP");
-    EXPECT_TRUE(QFile::exists(ftpRoot.path() + "/t.txt"));
-    EXPECT_FALSE(QFile::exists(ftpRoot.path() + "/t.txt.answer"));
-    for (const QByteArray &request : device.requests())
-        EXPECT_FALSE(request.contains("XReport"));
-    EXPECT_TRUE(QDir(work + "/ftp-tasks").entryList(QDir::Files).isEmpty());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.account);
+        const QString user = QString(c.account).section(':', 0, 0);
+        configure([&](OSettings &s) {
+            s.isAjaxApiEnabled = false;
+            s.isUseWebAPI = false;
+            s.ftpService = ""; // the root, visited twice per pass
+            s.ftpUser = user;
+        });
+        ScriptedPeer peer(FAKE_FTPSERVER_SCRIPT, {ftpRoot.path(), c.account});
+        QSettings ini(OSettings().fileName(), QSettings::IniFormat);
+        ini.setValue("FTP/ftpPort", peer.port());
+        ini.sync();
+        makeEngine();
+        QSignalSpy tray(engine.get(), &XMonitoringThread::sigShowInfoMessage);
+        engine->start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tray.count() >= 4; }, 30000)); // two passes
+        engine->terminate();
+        ASSERT_TRUE(engine->wait(30000));
+        for (const auto &t : tray)
+            EXPECT_EQ(t.value(0).toString(), c.tray);
+        EXPECT_EQ(readFile(ftpRoot.path() + "/t.txt"), "x;\n");
+        EXPECT_FALSE(QFile::exists(ftpRoot.path() + "/t.txt.answer"));
+        for (const QByteArray &request : device.requests())
+            EXPECT_FALSE(request.contains("XReport"));
+        EXPECT_TRUE(QDir(work + "/ftp-tasks").entryList(QDir::Files).isEmpty());
+        engine.reset();
+    }
 }
 
 TEST_F(EngineLoop, FtpCopyIsNamedFromTheBaseNameOnly)
