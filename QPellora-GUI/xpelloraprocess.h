@@ -1,0 +1,45 @@
+#pragma once
+// The thread that runs the device server as a child process: it starts the
+// program, blocks until it ends, and kills it on request.
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QThread>
+
+#include <atomic>
+
+#include "osettings.h"
+
+class XPelloraProcess : public QThread
+{
+    Q_OBJECT
+public:
+    // `arguments` is the operator program's argument list ("coreAutoStartOff").
+    explicit XPelloraProcess(QObject *parent = nullptr,
+                             const QStringList &arguments = QCoreApplication::arguments());
+    ~XPelloraProcess() override;
+
+    // Starts the device server and waits for it to end; runs on this thread.
+    void reStart();
+    // Kills the device server started last; safe from any thread.
+    void stopProcess();
+
+    // The device server program and the arguments it is started with.
+    QString programPath() const;
+    QStringList serverArguments() const;
+
+public slots:
+    void slotSetConfigNum(const QString &configNum);
+
+protected:
+    void run() override;
+
+private:
+    bool startsDisabled() const;
+
+    OSettings settings_;
+    QString configNum_;
+    QStringList arguments_;
+    // Process id of the running device server, 0 when none runs.
+    std::atomic<qint64> pid_{0};
+};

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include "qfixedpaths.h"
+#include "temproot.h"
+#include "xpelloraprocess.h"
+
+namespace {
+
+// A device server stand-in: records its folder and arguments, then waits to be killed.
+class StubServer
+{
+public:
+    explicit StubServer(const TempRoot &root)
+        : log_(root.path() + "/stub.log")
+    {
+        const QString program = QFixedPaths::deviceServerProgram(QCoreApplication::applicationDirPath());
+        QDir().mkpath(QFileInfo(program).path());
+        QFile file(program);
+        file.open(QIODevice::WriteOnly);
+        file.write(QStringLiteral("#!/bin/sh\necho \"$PWD|$*\" >> '%1'\nexec sleep 30\n").arg(log_).toUtf8());
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        folder_ = QFileInfo(program).path();
+    }
+    QStringList runs() const
+    {
+        QFile file(log_);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+    // Waits until `count` starts were recorded, within a generous bound.
+    bool waitForRuns(int count) const
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (runs().size() < count && timer.elapsed() < 10000)
+            QThread::msleep(20);
+        return runs().size() >= count;
+    }
+    QString folder() const { return folder_; }
+
+private:
+    QString log_;
+    QString folder_;
+};
+
+void writeSettings(const TempRoot &root, bool useKkm, bool debug)
+{
+    QFile ini(root.file(QFixedPaths::operatorSettingsPath(QCoreApplication::applicationDirPath())
+                            .mid(root.path().size())));
+    ini.open(QIODevice::WriteOnly);
+    ini.write(QStringLiteral("[Connect]\nisUseKkm=%1\n[Other]\nisDebugOn=%2\n")
+                  .arg(useKkm ? "true" : "false", debug ? "true" : "false")
+                  .toUtf8());
+}
+
+} // namespace
+
+TEST(DeviceServerProcess, StartsWithArgumentsInItsFolderAndStops)
+{
+    TempRoot root;
+    writeSettings(root, true, true);
+    StubServer stub(root);
+    XPelloraProcess process(nullptr, {"QPellora.Dozeriduzu"});
+    process.slotSetConfigNum("2");
+    process.start();
+    ASSERT_TRUE(stub.waitForRuns(1));
+    EXPECT_EQ(stub.runs().first(), stub.folder() + "|--d --configNum=2");
+    EXPECT_TRUE(process.isRunning());
+
+    // A start while the server runs changes nothing.
+    process.start();
+    QThread::msleep(300);
+    EXPECT_EQ(stub.runs().size(), 1);
+
+    // Stop kills the server and the waiting thread returns.
+    process.stopProcess();
+    EXPECT_TRUE(process.wait(5000));
+
+    // A restart after the stop runs it again, without a config number now gone.
+    process.slotSetConfigNum("");
+    process.start();
+    ASSERT_TRUE(stub.waitForRuns(2));
+    EXPECT_EQ(stub.runs().at(1), stub.folder() + "|--d");
+    process.stopProcess();
+    EXPECT_TRUE(process.wait(5000));
+}
+
+TEST(DeviceServerProcess, NothingStartsWhenDisabledOrMissing)
+{
+    struct Case {
+        const char *name;
+        bool useKkm;
+        QStringList arguments;
+        bool programPresent;
+    };
+    const Case cases[] = {
+        {"register not in use", false, {"x"}, true},
+        {"coreAutoStartOff", true, {"x", "coreAutoStartOff"}, true},
+        {"no program file", true, {"x"}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempRoot root;
+        writeSettings(root, c.useKkm, false);
+        std::unique_ptr<StubServer> stub;
+        if (c.programPresent)
+            stub = std::make_unique<StubServer>(root);
+        XPelloraProcess process(nullptr, c.arguments);
+        process.start();
+        EXPECT_TRUE(process.wait(5000)); // returns at once, nothing to wait for
+        if (stub) {
+            EXPECT_TRUE(stub->runs().isEmpty());
+        }
+    }
+}
+
+TEST(DeviceServerProcess, ArgumentsWithoutDebug)
+{
+    TempRoot root;
+    writeSettings(root, true, false);
+    XPelloraProcess process(nullptr, {"x"});
+    EXPECT_TRUE(process.serverArguments().isEmpty());
+    process.slotSetConfigNum("7");
+    EXPECT_EQ(process.serverArguments(), QStringList{"--configNum=7"});
+    EXPECT_EQ(process.programPath(),
+              root.path() + "/usr/lib/ZelmarSoft/" +
+                  QFixedPaths::installSubfolder(QCoreApplication::applicationDirPath()) +
+                  "QPellora/QPellora");
+}

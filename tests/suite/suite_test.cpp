@@ -1,0 +1,211 @@
+// The suite end to end: a point-of-sale client posts task lines to the
+// operator program, which has the device server print them on the emulated
+// register through the Vaviza-M plug-in.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUuid>
+
+#include "temproot.h"
+#include "vavizaemulator.h"
+
+namespace {
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+void copyExecutable(const QString &from, const QString &to)
+{
+    QDir().mkpath(QFileInfo(to).path());
+    ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString();
+    QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void writeFile(const QString &path, const QString &text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+}
+
+// One answer line: task keyword;id;text;answer in Base64;attributes
+struct AnswerLine {
+    QString command;
+    QString id;
+    QString text;
+};
+
+QList<AnswerLine> answerLines(const QString &text)
+{
+    QList<AnswerLine> lines;
+    for (const QString &line : text.split('\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(';');
+        lines.append({f.value(0), f.value(1), f.value(2)});
+    }
+    return lines;
+}
+
+// A standard installation under a relocated root: the operator program in
+// /usr/lib/ZelmarSoft/DozerIduzu, the device server with the Vaviza-M
+// plug-in in /usr/lib/ZelmarSoft/QPellora, both configured to meet on
+// loopback, and the register emulated on a loopback address of its own.
+class Suite : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString address = QStringLiteral("127.0.%1.%2")
+                                    .arg(QRandomGenerator::global()->bounded(1, 250))
+                                    .arg(QRandomGenerator::global()->bounded(2, 250));
+        vavizaemu::RegisterState initial;
+        initial.startSession();
+        emulator_ = std::make_unique<vavizaemu::Emulator>(initial);
+        ASSERT_TRUE(emulator_->startTcp(address.toStdString())) << emulator_->error();
+
+        const QString root = root_.path();
+        const QString bin = builtBinaryDir();
+        copyExecutable(bin + "/QPellora.Dozeriduzu", root + "/usr/lib/ZelmarSoft/DozerIduzu/QPellora.Dozeriduzu");
+        copyExecutable(bin + "/QPellora", root + "/usr/lib/ZelmarSoft/QPellora/QPellora");
+        copyExecutable(bin + "/libplugin_vaviza_qpellora.so",
+                       root + "/usr/lib/ZelmarSoft/QPellora/libplugin_vaviza_qpellora.so");
+
+        const quint16 serverPort = freePort();
+        httpPort_ = freePort();
+        workDir_ = root + "/work";
+        writeFile(root + "/etc/ZelmarSoft/qpellora.cfg.xml",
+                  QStringLiteral("<Pellora tcpPort=\"%1\"><connection pluginLibrary=\"libplugin_vaviza_qpellora.so\" "
+                                 "IPAddress=\"%2\"/></Pellora>")
+                      .arg(serverPort)
+                      .arg(address));
+        writeFile(root + "/etc/ZelmarSoft/supervisor.ini",
+                  QStringLiteral("[Connect]\nhost=127.0.0.1\nport=%1\npath=%2\nisUseKkm=true\n"
+                                 "[AJAX]\nisAjaxApiEnabled=true\nvAjaxPort=%3\n"
+                                 "[Other]\nisDebugOn=true\ntimeOutScan=1\nisUsePrinter=false\n")
+                      .arg(serverPort)
+                      .arg(workDir_)
+                      .arg(httpPort_));
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PELLORA_ROOT", root);
+        env.insert("PELLORA_SINGLEAPP_KEY", "pellora-suite-" + QUuid::createUuid().toString());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        operator_.setProcessEnvironment(env);
+        operator_.setProcessChannelMode(QProcess::MergedChannels);
+        operator_.setStandardOutputFile(root + "/operator.out");
+        operator_.start(root + "/usr/lib/ZelmarSoft/DozerIduzu/QPellora.Dozeriduzu", QStringList());
+        ASSERT_TRUE(operator_.waitForStarted());
+        ASSERT_TRUE(waitUntil([&] {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, httpPort_);
+            return probe.waitForConnected(200);
+        }, 60000)) << output().toStdString();
+    }
+
+    void TearDown() override
+    {
+        operator_.kill();
+        operator_.waitForFinished();
+        // The device server is the operator's child; it does not outlive the test.
+        QProcess::execute("pkill", {"-KILL", "-f", root_.path() + "/usr/lib/ZelmarSoft/QPellora/QPellora"});
+    }
+
+    QString output() const
+    {
+        QFile file(root_.path() + "/operator.out");
+        file.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(file.readAll());
+    }
+
+    QString post(const QString &lines)
+    {
+        QProcess curl;
+        curl.start(QStringLiteral("curl"),
+                   QStringList{"-s", "--max-time", "120", "--data-urlencode", "data=" + lines,
+                               QStringLiteral("http://127.0.0.1:%1/").arg(httpPort_)});
+        EXPECT_TRUE(curl.waitForFinished(130000));
+        return QString::fromUtf8(curl.readAllStandardOutput());
+    }
+
+    QTemporaryDir root_;
+    std::unique_ptr<vavizaemu::Emulator> emulator_;
+    QProcess operator_;
+    quint16 httpPort_ = 0;
+    QString workDir_;
+};
+
+const QString saleLines = QStringLiteral("b;0;Кассир Иванова;\n"
+                                         "s;Хлеб;45.50;1;1;\n"
+                                         "s;Молоко;80.00;1.5;1;\n"
+                                         "t;200.00;0;\n");
+
+void expectReceipt(const vavizaemu::RegisterState &state)
+{
+    ASSERT_EQ(state.closedReceipts.size(), 1u);
+    const vavizaemu::ClosedReceipt &receipt = state.closedReceipts.front();
+    EXPECT_EQ(receipt.total, 4550 + 12000);
+    EXPECT_EQ(receipt.cash, 20000);
+    EXPECT_EQ(receipt.change, 20000 - 16550);
+}
+
+} // namespace
+
+TEST_F(Suite, HttpTaskPrintsAReceiptAndAnXReport)
+{
+    const QList<AnswerLine> receipt = answerLines(post(saleLines));
+    ASSERT_EQ(receipt.size(), 4) << output().toStdString();
+    const char *commands[] = {"b", "s", "s", "t"};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(receipt[i].command, commands[i]);
+        EXPECT_EQ(receipt[i].id, "0") << receipt[i].text.toStdString();
+    }
+    expectReceipt(emulator_->state());
+
+    const QList<AnswerLine> report = answerLines(post("x;\n"));
+    ASSERT_EQ(report.size(), 1);
+    EXPECT_EQ(report[0].command, "x");
+    EXPECT_EQ(report[0].id, "0");
+    EXPECT_TRUE(emulator_->state().sessionOpen);
+}
+
+TEST_F(Suite, TaskFileInTheWorkFolder)
+{
+    const QString task = workDir_ + "/sale.txt";
+    writeFile(task + ".part", saleLines);
+    ASSERT_TRUE(QFile::rename(task + ".part", task));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(task + ".answer"); }, 120000)) << output().toStdString();
+    QFile answer(task + ".answer");
+    ASSERT_TRUE(answer.open(QIODevice::ReadOnly));
+    const QList<AnswerLine> lines = answerLines(QString::fromUtf8(answer.readAll()));
+    ASSERT_EQ(lines.size(), 4);
+    for (const AnswerLine &line : lines)
+        EXPECT_EQ(line.id, "0") << line.command.toStdString() << " " << line.text.toStdString();
+    EXPECT_FALSE(QFile::exists(task));
+    expectReceipt(emulator_->state());
+}
