@@ -1,10 +1,12 @@
 #include "ovraprotocol.h"
 
 #include "abstractiodevice.h"
+#include "btport.h"
 #include "encodings.h"
 #include "noxerror.h"
 #include "noxlog.h"
 #include "porttcpip.h"
+#include "regnusb.h"
 #include "serialport.h"
 #include "strutils.h"
 #include "sysutils.h"
@@ -65,9 +67,10 @@ AbstractIODevice *makePort(const std::wstring &kind)
         return new Nox::Ports::UDPPort;
     if (kind == L"TCPIP")
         return new PortTcpIp;
-    // USB and Bluetooth ports join the library separately; until then no port.
-    if (kind.compare(0, 3, L"USB") == 0 || kind == L"BLUETOOTH")
-        return nullptr;
+    if (kind.compare(0, 3, L"USB") == 0)
+        return new OvraUsbPort;
+    if (kind == L"BLUETOOTH")
+        return Nox::Ports::BluetoothPort::create();
     return SerialPort::make_instance(AbstractIODevice::Serial);
 }
 

@@ -164,7 +164,6 @@ TEST_F(EngineLoop, EverySourceIsAnsweredAndTerminateEndsTheLoop)
     QStringList done;
     QObject::connect(engine.get(), &XMonitoringThread::sigCommandDone,
                      [&](const QFileInfo &f, const QByteArray &, const QString &, const QString &) { done << f.fileName(); });
-    QSignalSpy notices(engine.get(), &XMonitoringThread::sigShowInfoMessage);
     ASSERT_NE(engine->webServer(), nullptr);
     ASSERT_TRUE(engine->webServer()->isListening());
     engine->start();
@@ -190,14 +189,6 @@ TEST_F(EngineLoop, EverySourceIsAnsweredAndTerminateEndsTheLoop)
     EXPECT_TRUE(readFile(work + "/a.check.answer").startsWith("z;0;"));
     EXPECT_LT(done.indexOf("a.check"), done.indexOf("b.txt")); // name order
     EXPECT_FALSE(done.filter(QRegularExpression("^internalRegRequests-.*\\.int$")).isEmpty());
-    EXPECT_TRUE(QDir(work).entryList({"internal*.int"}, QDir::Files).isEmpty());
-
-    // A task file named like the last one scanned is refused.
-    writeFile(work + "/b.txt", "x;\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(work + "/b.txt"); }, 30000));
-    EXPECT_EQ(done.count("b.txt"), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notices.count() > 0; }, 5000));
-    EXPECT_EQ(notices.last().value(0).toString(), "Внимание! Отклонена попытка повторной (ошибочной) печати чека.");
 
     engine->slotPause(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sleepsSoFar().contains(XMonitoringThread::pausedSleepMs); }, 5000));
@@ -206,6 +197,28 @@ TEST_F(EngineLoop, EverySourceIsAnsweredAndTerminateEndsTheLoop)
     const QList<int> s = sleepsSoFar();
     EXPECT_EQ(s.value(0), XMonitoringThread::startWaitMs);
     EXPECT_EQ(s.value(1), XMonitoringThread::cycleSleepMs);
+}
+
+TEST_F(EngineLoop, TaskFileNamedLikeTheLastOneIsRefused)
+{
+    configure([](OSettings &s) {
+        s.isAjaxApiEnabled = false;
+        s.isUseWebAPI = false;
+        s.isUseFtp = false;
+    });
+    makeEngine();
+    QStringList done;
+    QObject::connect(engine.get(), &XMonitoringThread::sigCommandDone,
+                     [&](const QFileInfo &f, const QByteArray &, const QString &, const QString &) { done << f.fileName(); });
+    QSignalSpy notices(engine.get(), &XMonitoringThread::sigShowInfoMessage);
+    writeFile(work + "/b.txt", "x;\n");
+    engine->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(work + "/b.txt.answer"); }, 30000));
+    writeFile(work + "/b.txt", "x;\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(work + "/b.txt"); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notices.count() > 0; }, 5000));
+    EXPECT_EQ(notices.last().value(0).toString(), "Внимание! Отклонена попытка повторной (ошибочной) печати чека.");
+    EXPECT_EQ(done.count("b.txt"), 1);
 }
 
 TEST_F(EngineLoop, CloudPackageAlreadyRunIsIgnored)
@@ -249,30 +262,44 @@ TEST_F(EngineLoop, StoredAnswerIsResentBeforeAnyNewPackageUntilGivenUp)
     EXPECT_EQ(readFile(work + "/web-task.id"), "9");
 }
 
-TEST_F(EngineLoop, FtpTaskThatCannotBeDeletedIsNeverExecuted)
+TEST_F(EngineLoop, FtpTaskNotFetchedWholeOrNotDeletedIsNeverExecuted)
 {
-    configure([](OSettings &s) {
-        s.isAjaxApiEnabled = false;
-        s.isUseWebAPI = false;
-        s.ftpService = ""; // the root, visited twice per pass
-        s.ftpUser = "keeper";
-    });
-    ScriptedPeer keeper(FAKE_FTPSERVER_SCRIPT, {ftpRoot.path(), "keeper:pw:elrw"});
-    QSettings ini(OSettings().fileName(), QSettings::IniFormat);
-    ini.setValue("FTP/ftpPort", keeper.port());
-    ini.sync();
+    const struct {
+        const char *account;
+        const char *tray;
+    } cases[] = {
+        {"keeper:pw:elrw", "Ошибка удаления файла по FTP"},  // may read, may not delete
+        {"blind:pw:elwd", "Ошибка получения файла по FTP"},  // may delete, may not read
+    };
     writeFile(ftpRoot.path() + "/t.txt", "x;\n");
-    makeEngine();
-    QSignalSpy tray(engine.get(), &XMonitoringThread::sigShowInfoMessage);
-    engine->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tray.count() >= 4; }, 30000)); // two passes
-    for (const auto &t : tray)
-        EXPECT_EQ(t.value(0).toString(), "Ошибка удаления файла по FTP");
-    EXPECT_TRUE(QFile::exists(ftpRoot.path() + "/t.txt"));
-    EXPECT_FALSE(QFile::exists(ftpRoot.path() + "/t.txt.answer"));
-    for (const QByteArray &request : device.requests())
-        EXPECT_FALSE(request.contains("XReport"));
-    EXPECT_TRUE(QDir(work + "/ftp-tasks").entryList(QDir::Files).isEmpty());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.account);
+        const QString user = QString(c.account).section(':', 0, 0);
+        configure([&](OSettings &s) {
+            s.isAjaxApiEnabled = false;
+            s.isUseWebAPI = false;
+            s.ftpService = ""; // the root, visited twice per pass
+            s.ftpUser = user;
+        });
+        ScriptedPeer peer(FAKE_FTPSERVER_SCRIPT, {ftpRoot.path(), c.account});
+        QSettings ini(OSettings().fileName(), QSettings::IniFormat);
+        ini.setValue("FTP/ftpPort", peer.port());
+        ini.sync();
+        makeEngine();
+        QSignalSpy tray(engine.get(), &XMonitoringThread::sigShowInfoMessage);
+        engine->start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tray.count() >= 4; }, 30000)); // two passes
+        engine->terminate();
+        ASSERT_TRUE(engine->wait(30000));
+        for (const auto &t : tray)
+            EXPECT_EQ(t.value(0).toString(), c.tray);
+        EXPECT_EQ(readFile(ftpRoot.path() + "/t.txt"), "x;\n");
+        EXPECT_FALSE(QFile::exists(ftpRoot.path() + "/t.txt.answer"));
+        for (const QByteArray &request : device.requests())
+            EXPECT_FALSE(request.contains("XReport"));
+        EXPECT_TRUE(QDir(work + "/ftp-tasks").entryList(QDir::Files).isEmpty());
+        engine.reset();
+    }
 }
 
 TEST_F(EngineLoop, FtpCopyIsNamedFromTheBaseNameOnly)

@@ -103,6 +103,11 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header("Content-Length", str(len(part)))
         else:
             self.close_connection = True  # the body ends with the connection
+        if self.command == "HEAD":
+            # Each GET on a connection of its own: a client may silently send a
+            # GET again that broke on a reused connection.
+            self.send_header("Connection", "close")
+            self.close_connection = True
         self.end_headers()
         if self.command == "HEAD":
             return
