@@ -7,14 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QDomDocument>
-#include <QRandomGenerator>
 
 #include <functional>
 #include <memory>
 
 #include "qcontrolprotocol.h"
-#include "serverinstallation.h"
-#include "vavizaemulator.h"
+#include "vavizabench.h"
 
 namespace {
 
@@ -34,33 +32,15 @@ class LinkFault : public ::testing::Test
 public:
     void SetUp() override
     {
-        address_ = QStringLiteral("127.0.%1.%2")
-                       .arg(QRandomGenerator::global()->bounded(1, 250))
-                       .arg(QRandomGenerator::global()->bounded(2, 250));
         vavizaemu::RegisterState initial;
         initial.startSession();
-        startEmulator(initial);
-
-        install_.copyPlugin(QStringLiteral(VAVIZA_PLUGIN), "libplugin_vaviza_qpellora.so");
-        port_ = freePort();
-        install_.writeConfig(
-            QStringLiteral("<QPelloraConfig tcpPort=\"%1\"><connection IPAddress=\"%2\"/></QPelloraConfig>")
-                .arg(port_)
-                .arg(address_));
-        install_.start();
-        ASSERT_TRUE(install_.waitForOutput("Сервер запущен в режиме TCP:", 60000))
-            << install_.output().toStdString();
+        ASSERT_EQ(bench_.startEmulator(initial).toStdString(), "");
+        ASSERT_EQ(bench_.startServer().toStdString(), "");
+        port_ = bench_.port;
     }
 
-    void startEmulator(const vavizaemu::RegisterState &state)
-    {
-        emulator_ = std::make_unique<vavizaemu::Emulator>(state);
-        ASSERT_TRUE(emulator_->startTcp(address_.toStdString())) << emulator_->error();
-    }
-
-    QString address_;
-    std::unique_ptr<vavizaemu::Emulator> emulator_;
-    ServerInstallation install_;
+    VavizaBench bench_;
+    std::unique_ptr<vavizaemu::Emulator> &emulator_ = bench_.emulator;
     quint16 port_ = 0;
     vavizaemu::RegisterState saved_;
 };
@@ -86,7 +66,7 @@ TEST_F(LinkFault, LostBetweenItemAndCloseIsReportedAndTheReceiptSurvives)
              t.saved_ = t.emulator_->state();
              t.emulator_.reset();
          },
-         [](LinkFault &t) { t.startEmulator(t.saved_); }},
+         [](LinkFault &t) { ASSERT_EQ(t.bench_.startEmulator(t.saved_).toStdString(), ""); }},
     };
     for (const auto &fault : faults) {
         SCOPED_TRACE(fault.name);

@@ -10,19 +10,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHostAddress>
 #include <QProcess>
-#include <QRandomGenerator>
-#include <QTcpSocket>
 #include <QThread>
 #include <QUuid>
 
 #include <functional>
 #include <memory>
 
-#include "serverinstallation.h"
 #include "temproot.h"
-#include "vavizaemulator.h"
+#include "vavizabench.h"
 
 namespace {
 
@@ -77,21 +73,10 @@ class OperatorFault : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const QString address = QStringLiteral("127.0.%1.%2")
-                                    .arg(QRandomGenerator::global()->bounded(1, 250))
-                                    .arg(QRandomGenerator::global()->bounded(2, 250));
         vavizaemu::RegisterState initial;
         initial.startSession();
-        emulator_ = std::make_unique<vavizaemu::Emulator>(initial);
-        ASSERT_TRUE(emulator_->startTcp(address.toStdString())) << emulator_->error();
-
-        server_.copyPlugin(QStringLiteral(VAVIZA_PLUGIN), "libplugin_vaviza_qpellora.so");
-        serverPort_ = freePort();
-        server_.writeConfig(
-            QStringLiteral("<QPelloraConfig tcpPort=\"%1\"><connection IPAddress=\"%2\"/></QPelloraConfig>")
-                .arg(serverPort_)
-                .arg(address));
-        startServer();
+        ASSERT_EQ(bench_.startEmulator(initial).toStdString(), "");
+        ASSERT_EQ(bench_.startServer().toStdString(), "");
 
         const QString root = server_.root();
         workDir_ = root + "/work";
@@ -122,16 +107,6 @@ protected:
         operator_.waitForFinished();
     }
 
-    void startServer()
-    {
-        server_.start();
-        ASSERT_TRUE(waitUntil([&] {
-            QTcpSocket probe;
-            probe.connectToHost(QHostAddress::LocalHost, serverPort_);
-            return probe.waitForConnected(200);
-        }, 60000)) << server_.output().toStdString();
-    }
-
     std::string log() { return readText(server_.root() + "/operator.out").toStdString(); }
 
     // Puts a whole task file into the work folder the way writers should.
@@ -151,9 +126,10 @@ protected:
         return answer;
     }
 
-    std::unique_ptr<vavizaemu::Emulator> emulator_;
-    ServerInstallation server_;
-    quint16 serverPort_ = 0;
+    VavizaBench bench_;
+    std::unique_ptr<vavizaemu::Emulator> &emulator_ = bench_.emulator;
+    ServerInstallation &server_ = bench_.install;
+    const quint16 serverPort_ = bench_.port;
     QString workDir_;
     QProcess operator_;
 };
@@ -189,7 +165,7 @@ TEST_F(OperatorFault, DeviceServerKilledInTheMiddleOfAReceipt)
     EXPECT_NE(ids[3], "t=0") << answer.toStdString();
     EXPECT_FALSE(QFile::exists(workDir_ + "/sale.txt"));
 
-    startServer();
+    ASSERT_EQ(bench_.startServer().toStdString(), "");
     putTask("status.txt", "d;\n");
     const QString status = waitForAnswer("status.txt");
     EXPECT_TRUE(status.startsWith("d;0;")) << status.toStdString();
