@@ -2,6 +2,7 @@
 
 #include "abstractiodevice.h"
 #include "cmdbuf.h"
+#include "drivercodes.h"
 #include "noxerror.h"
 #include "ovra20protocol.h"
 #include "ovra30protocol.h"
@@ -44,18 +45,6 @@ public:
 
 // Short version 2 timeouts: faults resolve in a fraction of a second.
 void quickTimeouts(Nox::Regn::Ovra::Ovra20Protocol &p);
-
-// Throws the code carried, or 0 when the call returned.
-template <class F>
-int codeOf(F &&f)
-{
-    try {
-        f();
-    } catch (const Nox::Exception &e) {
-        return e.code();
-    }
-    return 0;
-}
 
 // Called on a port's reader thread or on the thread of an exchange.
 struct RecordingErrorHandler : Nox::AbstractErrorHandler

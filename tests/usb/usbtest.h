@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drivercodes.h"
 #include "noxerror.h"
 #include "settings.h"
 
@@ -41,18 +42,6 @@ public:
 private:
     std::string path_;
 };
-
-// Throws the code carried, or 0 when the call returned.
-template <class F>
-int codeOf(F &&f)
-{
-    try {
-        f();
-    } catch (const Nox::Exception &e) {
-        return e.code();
-    }
-    return 0;
-}
 
 // Waits up to a few seconds for a condition that another thread makes true.
 bool eventually(const std::function<bool()> &condition);

@@ -1,0 +1,16 @@
+#pragma once
+// For driver-library tests (no Qt): the result code a call raises.
+
+#include "noxerror.h"
+
+// The code of the driver exception the call raises, or 0 when it returned.
+template <class F>
+int codeOf(F &&f)
+{
+    try {
+        f();
+    } catch (const Nox::Exception &e) {
+        return e.code();
+    }
+    return 0;
+}
