@@ -37,6 +37,9 @@ QUrlInfo QUrlInfo::fromListLine(const QString &line, const QDateTime &now)
         if (arrow >= 0)
             name.truncate(arrow);
     }
+    // A link line with nothing before its arrow names nothing.
+    if (name.isEmpty())
+        return QUrlInfo();
     info.name_ = name;
     info.lastModified_ = when;
     return info;

@@ -217,6 +217,7 @@ TEST(FtpListing, UnixListLines)
          QDateTime(QDate(2024, 1, 1), QTime(0, 0))},
         {"lrwxrwxrwx   1 owner    group         7 Mar  3  2020 link.txt -> a.txt", true, false, "link.txt",
          QDateTime(QDate(2020, 3, 3), QTime(0, 0))},
+        {"lrwxrwxrwx   1 owner    group         7 Mar  3  2020  -> a.txt", false, false, "", QDateTime()},
         {"total 12", false, false, "", QDateTime()},
         {"12-18-26  09:52AM       5 a.txt", false, false, "", QDateTime()},
     };
