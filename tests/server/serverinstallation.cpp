@@ -145,13 +145,6 @@ bool ServerInstallation::waitForCalls(const QString &operation, int count, int t
     return true;
 }
 
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 QByteArray exchange(quint16 port, const QByteArray &request, const QString &host)
 {
     QTcpSocket socket;

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "freeport.h"
+
 class ServerInstallation
 {
 public:
@@ -51,8 +53,6 @@ private:
     QByteArray stdout_;
 };
 
-// A loopback port that was free a moment ago.
-quint16 freePort();
 
 // Sends `request` over a fresh plain connection and returns everything the
 // server wrote until it closed the connection.

@@ -15,17 +15,11 @@
 #include <QThread>
 #include <QUuid>
 
+#include "freeport.h"
 #include "temproot.h"
 #include "vavizaemulator.h"
 
 namespace {
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {

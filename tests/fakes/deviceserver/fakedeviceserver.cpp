@@ -1,5 +1,7 @@
 #include "fakedeviceserver.h"
 
+#include "freeport.h"
+
 #include <QDomDocument>
 #include <QHostAddress>
 #include <QMutex>
@@ -131,11 +133,7 @@ QByteArray FakeDeviceServer::answerDocument(int id, const QString &text, const Q
 
 quint16 FakeDeviceServer::unusedPort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
+    return freePort();
 }
 
 FakeDeviceServer::FakeDeviceServer()
