@@ -29,7 +29,7 @@ public:
     static constexpr quint32 DefaultOperatorPassword = 30;
     static constexpr quint32 DefaultAdminPassword = 30;
     static constexpr const char *DefaultSearchAddress = "192.168.137.111";
-    // Bounds the spec of the register leaves open.
+    // Bounds the register protocol leaves open.
     static constexpr int MaxEnqRestarts = 3;
     static constexpr int AnswerReadAttempts = 3;
     static constexpr int MaxNestedSetUps = 1;
