@@ -2,13 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
 #include "qfixedpaths.h"
 #include "temproot.h"
+#include "waituntil.h"
 #include "xpelloraprocess.h"
 
 namespace {
@@ -38,11 +38,7 @@ public:
     // Waits until `count` starts were recorded, within a generous bound.
     bool waitForRuns(int count) const
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (runs().size() < count && timer.elapsed() < 10000)
-            QThread::msleep(20);
-        return runs().size() >= count;
+        return waitUntil([&] { return runs().size() >= count; }, 10000);
     }
     QString folder() const { return folder_; }
 

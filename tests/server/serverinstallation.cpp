@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "qfixedpaths.h"
+#include "waituntil.h"
 
 ServerInstallation::ServerInstallation(const QString &parentFolder)
     : programDir_(root_.path() + QStringLiteral("/opt/") + parentFolder + QStringLiteral("/QPellora"))
@@ -135,14 +136,7 @@ int ServerInstallation::countCalls(const QString &operation) const
 
 bool ServerInstallation::waitForCalls(const QString &operation, int count, int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (countCalls(operation) < count) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
+    return waitUntil([&] { return countCalls(operation) >= count; }, timeoutMs);
 }
 
 QByteArray exchange(quint16 port, const QByteArray &request, const QString &host)
