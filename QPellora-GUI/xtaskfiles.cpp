@@ -36,11 +36,16 @@ QDateTime XTaskFiles::nextStamp()
     return QDateTime::fromMSecsSinceEpoch(ms);
 }
 
-QString XTaskFiles::write(const QString &folder, const QString &name, const QString &suffix,
-                          const QByteArray &data)
+XTaskFiles::TaskFile XTaskFiles::write(const QString &folder, const QString &name, const QString &suffix,
+                                       const QByteArray &data)
 {
-    const QString stamp = nextStamp().toString(QLatin1String(stampFormat));
-    return XFiles::writeNew(QDir(folder).filePath(name + QLatin1Char('-') + stamp), suffix, data);
+    const QString stem = QDir(folder).filePath(name + QLatin1Char('-') + nextStamp().toString(QLatin1String(stampFormat)));
+    TaskFile file;
+    file.path = XFiles::writeNew(stem, suffix, data);
+    file.written = !file.path.isEmpty();
+    if (!file.written)
+        file.path = stem + suffix;
+    return file;
 }
 
 QString XTaskFiles::fieldText(QString text)

@@ -19,10 +19,15 @@ extern const char *const stampFormat; // "yyyy-MM-dd_hh_mm_ss_zzz"
 // steps back.
 QDateTime nextStamp();
 
+struct TaskFile {
+    QString path;         // the file written; on failure, the name it was to have
+    bool written = false;
+};
+
 // Writes `data` as "<folder>/<name>-<stamp><suffix>" with the next stamp; the
 // file appears whole under its final name, and a name taken by another writer
-// is never replaced. Returns the path written, empty on failure.
-QString write(const QString &folder, const QString &name, const QString &suffix, const QByteArray &data);
+// is never replaced (the file then gets "-<n>" after the stamp).
+TaskFile write(const QString &folder, const QString &name, const QString &suffix, const QByteArray &data);
 
 // A text value for a field of a task line: `;`, CR and LF become blanks, so a
 // value can never add a field or a line of its own.

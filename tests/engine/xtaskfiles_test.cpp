@@ -42,9 +42,9 @@ TEST(ConsoleTaskFiles, NamesOfOneInstantOrABackwardClockNeverRepeatAndKeepTheirO
 
     QStringList written;
     for (int i = 0; i < 4; ++i)
-        written << XTaskFiles::write(dir.path(), "manualCommand", ".txt", QByteArray::number(i) + ";");
+        written << XTaskFiles::write(dir.path(), "manualCommand", ".txt", QByteArray::number(i) + ";").path;
     clock.time = clock.time.addSecs(-5); // the system clock was set back
-    written << XTaskFiles::write(dir.path(), "manualCommand", ".txt", "after;");
+    written << XTaskFiles::write(dir.path(), "manualCommand", ".txt", "after;").path;
 
     EXPECT_EQ(dir.filePath("manualCommand-" + firstStamp + ".txt"), written.first());
     EXPECT_EQ(QFileInfo(written.at(1)).fileName(), "manualCommand-2099-12-19_10_00_01_000.txt")
@@ -61,19 +61,23 @@ TEST(ConsoleTaskFiles, AFileOfAnotherWriterIsKeptAndFailuresGiveNoPath)
 {
     QTemporaryDir dir;
     FrozenClock clock(QDateTime(QDate(2026, 1, 1), QTime(11, 0)));
-    const QString next = dir.filePath("checkmanual-" + stampText(XTaskFiles::nextStamp().addMSecs(1)) + ".txt");
+    const QString stem = dir.filePath("checkmanual-" + stampText(XTaskFiles::nextStamp().addMSecs(1)));
+    const QString next = stem + ".txt.example";
     {
         QFile other(next);
         ASSERT_TRUE(other.open(QIODevice::WriteOnly));
         other.write("x;");
     }
-    const QString written = XTaskFiles::write(dir.path(), "checkmanual", ".txt", "z;");
-    EXPECT_FALSE(written.isEmpty());
-    EXPECT_NE(next, written);
+    const XTaskFiles::TaskFile written = XTaskFiles::write(dir.path(), "checkmanual", ".txt.example", "z;");
+    EXPECT_TRUE(written.written);
+    EXPECT_EQ(stem + "-1.txt.example", written.path);
     EXPECT_EQ("x;", contents(next));
-    EXPECT_EQ("z;", contents(written));
+    EXPECT_EQ("z;", contents(written.path));
 
-    EXPECT_TRUE(XTaskFiles::write(dir.filePath("missing"), "checkmanual", ".txt", "z;").isEmpty());
+    const QString lost = stampText(XTaskFiles::nextStamp().addMSecs(1));
+    const XTaskFiles::TaskFile failed = XTaskFiles::write(dir.filePath("missing"), "checkmanual", ".txt", "z;");
+    EXPECT_FALSE(failed.written);
+    EXPECT_EQ(dir.filePath("missing/checkmanual-" + lost + ".txt"), failed.path) << "the name it was to have";
 }
 
 TEST(ConsoleTaskFiles, TextValuesNeverSplitAFieldOrALine)
