@@ -15,8 +15,14 @@
 
 namespace {
 
+// The name every task file of this window starts with.
+const char *const taskFileName = "manualCommand";
+
 // Bounds of the price, quantity and tendered amount fields.
 const int maxFieldNumber = 99999999;
+
+// The tag the tag field offers first: the buyer's e-mail address or telephone.
+const int buyerAddressTag = 1008;
 
 // Data types of a fiscal tag: caption and the code written (there is no 4).
 const struct {
@@ -44,8 +50,6 @@ QString numberOf(int value)
 
 } // namespace
 
-const char *const XCommandsDialog::taskFileName = "manualCommand";
-
 XCommandsDialog::XCommandsDialog(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui_XCommandsDialog>())
 {
@@ -55,7 +59,7 @@ XCommandsDialog::XCommandsDialog(QWidget *parent)
         edit->setValidator(new QIntValidator(0, maxFieldNumber, edit));
     for (const auto &type : tagTypes)
         ui->cbType->addItem(QString::fromUtf8(type.caption), type.code);
-    ui->sbTag->setValue(1008);
+    ui->sbTag->setValue(buyerAddressTag);
 }
 
 XCommandsDialog::~XCommandsDialog() = default;

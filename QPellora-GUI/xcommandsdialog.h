@@ -15,9 +15,6 @@ class XCommandsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // The name every task file of this window starts with.
-    static const char *const taskFileName; // "manualCommand"
-
     explicit XCommandsDialog(QWidget *parent = nullptr);
     ~XCommandsDialog() override;
 

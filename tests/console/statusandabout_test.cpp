@@ -178,6 +178,7 @@ TEST(AboutBox, AClickOnTheLinkReachesTheUrlHandlerOnce)
     LinkRecorder recorder;
     XAbout about;
     about.show();
+    QCoreApplication::processEvents();
     auto *view = about.findChild<QTextBrowser *>("view");
     const QString before = view->toPlainText();
     const QPoint at = linkPoint(view);
