@@ -184,26 +184,27 @@ void XPrintDialog::calcTaxes()
     ui->lblSummTotal->setText(fixedText(total, 2));
 }
 
-void XPrintDialog::changeQuantity(qint64 delta)
+void XPrintDialog::changeQuantity(bool up)
 {
     const int row = ui->tblData->currentRow();
     if (row < 0)
         return;
-    const qint64 quantity = cellValue(row, colQuantity) + delta;
-    if (quantity < oneUnit)
+    const qint64 quantity = cellValue(row, colQuantity);
+    if (!up && quantity <= oneUnit)
         return; // down only while more than one unit is left
-    setCell(row, colQuantity, fixedText(quantity, 3), quantity);
+    const qint64 changed = up ? quantity + oneUnit : quantity - oneUnit;
+    setCell(row, colQuantity, fixedText(changed, 3), changed);
     calcTaxes();
 }
 
 void XPrintDialog::on_btnCountUp_clicked()
 {
-    changeQuantity(oneUnit);
+    changeQuantity(true);
 }
 
 void XPrintDialog::on_btnCountDown_clicked()
 {
-    changeQuantity(-oneUnit);
+    changeQuantity(false);
 }
 
 void XPrintDialog::on_btnAddSalePosition_clicked()

@@ -61,7 +61,7 @@ private slots:
 
 private:
     void fillCombos(int modelId);
-    void changeQuantity(qint64 delta);
+    void changeQuantity(bool up);
     qint64 cellValue(int row, int column) const;
     void setCell(int row, int column, const QString &text, const QVariant &value);
     XSaleTask::Sale sale() const;
