@@ -158,7 +158,11 @@ void XPrintDialog::slotAddNew()
     XSalePosition picker(this);
     if (picker.exec() != QDialog::Accepted)
         return;
-    const XSalePosition::sSalePosition p = picker.getSalePosition();
+    addPosition(picker.getSalePosition());
+}
+
+void XPrintDialog::addPosition(const XSalePosition::sSalePosition &p)
+{
     const int row = ui->tblData->rowCount();
     ui->tblData->insertRow(row);
     setCell(row, colName, p.name, QVariant());

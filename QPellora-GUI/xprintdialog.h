@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "xsaleposition.h"
 #include "xsaletask.h"
 
 class QAction;
@@ -31,6 +32,8 @@ public:
     bool printSaleFiskal();
     bool printSaleNotFiskal();
     bool isAccessRight();
+    // Appends a position as the picker hands it over; its quantity cell ends current.
+    void addPosition(const XSalePosition::sSalePosition &position);
     void clearTable();
 
     // Kopecks or thousandths as "12.50" / "2.000": a point, no grouping.

@@ -41,8 +41,11 @@ void XSalePosition::fillPriceList()
         ui->leSearch->hide();
         ui->lwItems->hide();
         ui->leTitle->setFocus();
+        adjustSize();
+        return;
     }
-    adjustSize();
+    // The form's size suits the lists; grow it only when the contents need more.
+    resize(size().expandedTo(sizeHint()));
 }
 
 void XSalePosition::on_cbGroup_currentIndexChanged(int index)

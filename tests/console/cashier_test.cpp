@@ -392,4 +392,23 @@ TEST_F(CashierTest, DriverLibraryRegistersGetTheirOwnTaxNumbers)
               "b;2;Кассир;1\nsmde;Хлеб;4550;2000;3;3;1;4\ntmde;0;9100;0;0;0;32\nget_fiscal_mark;0\n");
 }
 
+// Sums beyond 32 bits stay whole from the table to the payment line.
+TEST_F(CashierTest, LargePositionsKeepTheirTotal)
+{
+    XPrintDialog w;
+    w.show();
+    fullPayment(w);
+    addPosition(w, "Станок", "2000000.00", "2000.000");
+    addPosition(w, "Станок", "2000000.00", "100000.000");
+    EXPECT_EQ(rowTexts(w, 0).mid(3), (QStringList{"666666666.66", "4000000000.00"}));
+    EXPECT_EQ(label(w, "lblSummTotal"), "204000000000.00");
+    QTest::mouseClick(w.findChild<QPushButton *>("pushButton"), Qt::LeftButton);
+    ASSERT_EQ(taskFiles().size(), 1);
+    EXPECT_EQ(read(taskFiles()[0]).toStdString(), "b;0;Кассир;1\n"
+                                                  "smde;Станок;200000000;2000000;1;1;4;1\n"
+                                                  "smde;Станок;200000000;100000000;1;1;4;1\n"
+                                                  "tmde;20400000000000;0;0;0;0;1\n"
+                                                  "get_fiscal_mark;0\n");
+}
+
 } // namespace
