@@ -69,7 +69,6 @@ XPriceList::XPriceList(QObject *parent)
     : QObject(parent)
     , downloader_(new FileDownloader(this))
 {
-    registerMetaTypes();
     connect(downloader_, &FileDownloader::sigDownloadDone, this, &XPriceList::slotPListWebDone);
 }
 

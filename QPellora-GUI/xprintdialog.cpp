@@ -90,7 +90,7 @@ XPrintDialog::XPrintDialog(QWidget *parent)
     ui->leKassirFIO->setText(settings.kassirFIO);
     for (const char *form : paymentForms)
         ui->cbSaleFormID->addItem(QString::fromUtf8(form));
-    fillCombos(settings.kkmModelId);
+    fillTaxes(settings.kkmModelId);
     // Filling and selecting already ran the tax slot, which stores the index.
     ui->cbNalogID->setCurrentIndex(settings.saleLastNalogId);
     ui->cbPrintCheck->setChecked(settings.isPrintCheck);
@@ -101,7 +101,7 @@ XPrintDialog::XPrintDialog(QWidget *parent)
 
 XPrintDialog::~XPrintDialog() = default;
 
-void XPrintDialog::fillCombos(int modelId)
+void XPrintDialog::fillTaxes(int modelId)
 {
     if (modelId > lastVavizaModel)
         fill(ui->cbNalogID, driverLibraryTaxes);

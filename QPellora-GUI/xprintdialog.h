@@ -63,7 +63,7 @@ private slots:
     void on_cbPrintCheck_clicked(bool checked);
 
 private:
-    void fillCombos(int modelId);
+    void fillTaxes(int modelId);
     void changeQuantity(bool up);
     qint64 cellValue(int row, int column) const;
     void setCell(int row, int column, const QString &text, const QVariant &value);
