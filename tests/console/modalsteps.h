@@ -50,13 +50,17 @@ private:
     void poll()
     {
         QWidget *window = QApplication::activeModalWidget();
-        if (deadline_.hasExpired() || answered() == int(steps_.size())) {
-            if (answered() < int(steps_.size()))
-                error_ = QStringLiteral("step %1: no modal window appeared").arg(answered() + 1);
+        const bool fresh = window && window->isVisible() && window != last_;
+        if (answered() == int(steps_.size())) {
+            timer_.stop(); // later windows belong to the next steps a test arms
+            return;
+        }
+        if (deadline_.hasExpired()) {
+            error_ = QStringLiteral("step %1: no modal window appeared").arg(answered() + 1);
             timer_.stop();
             return;
         }
-        if (!window || !window->isVisible() || window == last_)
+        if (!fresh)
             return;
         last_ = window;
         const ModalStep &step = steps_[size_t(answered())];
