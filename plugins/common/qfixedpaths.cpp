@@ -62,3 +62,8 @@ QString QFixedPaths::deviceServerProgram(const QString &programDir)
     return rooted(QStringLiteral("/usr/lib/%1/%2QPellora/QPellora")
                       .arg(makerFolder(), installSubfolder(programDir)));
 }
+
+QString QFixedPaths::priceListFolder()
+{
+    return rooted(QStringLiteral("/var/cache/Marbelo2/Dozeriduzu"));
+}

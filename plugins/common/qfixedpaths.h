@@ -40,4 +40,7 @@ QString defaultLogFolder(const QString &programDir, const QString &module);
 // /usr/lib/ZelmarSoft/<sub>QPellora/QPellora, the device server program.
 QString deviceServerProgram(const QString &programDir);
 
+// /var/cache/Marbelo2/Dozeriduzu, the operator program's local price list.
+QString priceListFolder();
+
 } // namespace QFixedPaths
