@@ -302,9 +302,12 @@ TEST_F(Engine, RefusedLinesAreAnsweredWithoutBeingSent)
               server.requests()[1]);
 }
 
-TEST_F(Engine, ATaskFileWithoutCommandsGetsNoAnswerFile)
+// Whoever waits for a task's answer file hears of it, even when nothing was sent.
+TEST_F(Engine, EveryTaskFileTakenGetsAnAnswerFile)
 {
-    EXPECT_TRUE(runTask("e;\nunknown;\n").isNull());
+    EXPECT_EQ("e;0;Чек завершён;;\n", runTask("e;\nunknown;\n"));
+    EXPECT_TRUE(runTask("unknown;\n", "nothing.txt").isEmpty());
+    EXPECT_TRUE(QFile::exists(workDir + "/nothing.txt.answer"));
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -333,7 +336,9 @@ TEST_F(Engine, WebApiPackageStopsAtTheFirstFailedExchange)
 
 TEST_F(Engine, OldAnswerFilesAreRemovedOnTime)
 {
-    const QStringList names = {"internalRegRequests-1.int.answer", "ajax-task-1.txt.answer", "kept.txt"};
+    // current.answer is the cloud answer not yet delivered: it stays until it is.
+    const QStringList names = {"internalRegRequests-1.int.answer", "ajax-task-1.txt.answer", "kept.txt",
+                               "current.answer"};
     for (const QString &name : names) {
         QFile file(workDir + "/" + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -345,14 +350,14 @@ TEST_F(Engine, OldAnswerFilesAreRemovedOnTime)
     const QDateTime start = QDateTime::currentDateTime();
     clockNow = start.addSecs(30);
     engine.removeOldAnswers();
-    EXPECT_EQ("ajax-task-1.txt.answer internalRegRequests-1.int.answer kept.txt", present());
+    EXPECT_EQ("ajax-task-1.txt.answer current.answer internalRegRequests-1.int.answer kept.txt", present());
     clockNow = start.addSecs(62);
     engine.removeOldAnswers();
-    EXPECT_EQ("ajax-task-1.txt.answer kept.txt", present());
+    EXPECT_EQ("ajax-task-1.txt.answer current.answer kept.txt", present());
     clockNow = start.addSecs(1400);
     engine.removeOldAnswers();
-    EXPECT_EQ("ajax-task-1.txt.answer kept.txt", present());
+    EXPECT_EQ("ajax-task-1.txt.answer current.answer kept.txt", present());
     clockNow = start.addSecs(1502);
     engine.removeOldAnswers();
-    EXPECT_EQ("kept.txt", present());
+    EXPECT_EQ("current.answer kept.txt", present());
 }
