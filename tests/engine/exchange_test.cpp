@@ -311,6 +311,27 @@ TEST_F(Engine, EveryTaskFileTakenGetsAnAnswerFile)
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
+// While the engine reads a task its file is no longer under its own name, so
+// a client that gives up on it (the HTTP interface removes the file) can tell
+// a task not yet taken from one that may already be printing.
+TEST_F(Engine, ATaskIsTakenAwayFromItsNameBeforeItIsRead)
+{
+    server.setDefaultReply(Reply::answer(okAnswer()));
+    engine.taskReader()->setRestartPause(0);
+    const QString path = workDir + "/ajax-task-7.txt";
+    bool withdrawn = true;
+    QObject::connect(&engine, &XMonitoringThread::sigRestartCore, [&] { withdrawn = QFile::remove(path); });
+    EXPECT_FALSE(runTask("Connect;2;\nx;\n", "ajax-task-7.txt").isEmpty());
+    EXPECT_FALSE(withdrawn) << "taken already: it can no longer be withdrawn";
+    EXPECT_EQ(1, server.requests().size());
+    EXPECT_FALSE(QFile::exists(path + ".taken"));
+
+    // One withdrawn before the engine came to it is never run.
+    engine.processTaskFile(QFileInfo(workDir + "/ajax-task-8.txt"), XMonitoringThread::runnerFileAPI);
+    EXPECT_FALSE(QFile::exists(workDir + "/ajax-task-8.txt.answer"));
+    EXPECT_EQ(1, server.requests().size());
+}
+
 TEST_F(Engine, WebApiPackageStopsAtTheFirstFailedExchange)
 {
     server.enqueue(Reply::answer(okAnswer()));
