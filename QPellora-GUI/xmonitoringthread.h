@@ -181,6 +181,8 @@ private:
     int getFtpPathCount();
     // A due interval: never run, or more than `seconds` ago.
     bool isDue(const QDateTime &last, qint64 seconds) const;
+    // The loop's pause; a wakeable one ends as soon as a task is handed in.
+    void rest(int ms, bool wakeable);
 
     std::atomic<bool> paused_{false};
     std::atomic<bool> stop_{false};
@@ -200,8 +202,6 @@ private:
     QStringList ftpPathQueue_;
     QString ftpPathSource_;
     std::unique_ptr<QWebServer> webServer_;
-    void rest(int ms, bool wakeable);
-
     std::function<void(int ms)> sleeper_;
     QSemaphore wake_;
 };
