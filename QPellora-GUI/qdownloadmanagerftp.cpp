@@ -179,13 +179,38 @@ bool QDownloadManagerFTP::cd(const QString &path)
     return WaitFtpOperation();
 }
 
+bool QDownloadManagerFTP::list(const QString &path)
+{
+    qDebug() << "bool QDownloadManagerFTP::list(QString)" << "Run";
+    if (!cd(path))
+        return false;
+    ftp->list();
+    return WaitFtpOperation();
+}
+
+QString QDownloadManagerFTP::getCurrentTaskFName(const QString &first, const QString &second)
+{
+    return getCurrentTaskFName(QStringLiteral("/%1/%2").arg(first, second));
+}
+
+void QDownloadManagerFTP::closeConnect()
+{
+    if (ftp->state() == QFtp::Unconnected)
+        return;
+    ftp->close();
+    WaitFtpOperation();
+}
+
+void QDownloadManagerFTP::disconnectToFtp()
+{
+    ftp->abort();
+    ftp->close();
+}
+
 QString QDownloadManagerFTP::getCurrentTaskFName(const QString &folder)
 {
     connectToFtp();
-    if (!cd(folder))
-        return QString();
-    ftp->list();
-    if (!WaitFtpOperation() || listing.isEmpty())
+    if (!list(folder) || listing.isEmpty())
         return QString();
     const QUrlInfo *oldest = &listing.first();
     for (const QUrlInfo &entry : listing) {

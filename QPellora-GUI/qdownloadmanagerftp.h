@@ -24,6 +24,15 @@ public:
 
     void connectToFtp();
     QString getCurrentTaskFName(const QString &folder);
+    // The same for the folder "/first/second".
+    QString getCurrentTaskFName(const QString &first, const QString &second);
+    // Changes to `path` and lists its task files; false when either fails.
+    bool list(const QString &path);
+    // Ends the session and waits until it has ended.
+    void closeConnect();
+    // Drops the command under way and the session, without waiting.
+    void disconnectToFtp();
+    QFtp::State state() const { return ftp->state(); }
     QString get(const QString &remote, const QString &local);
     // Whether the last get() brought the whole file (an empty file included).
     bool isLastGetComplete() const { return lastGetComplete_; }

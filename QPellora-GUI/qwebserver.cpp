@@ -9,8 +9,6 @@
 #include "qhttprequest.h"
 #include "qhttpresponse.h"
 #include "qhttpserver.h"
-#include "qhttprequest.h"
-#include "qhttpresponse.h"
 
 namespace {
 const char *const controlPath = "callWebApiRequest";
@@ -33,6 +31,7 @@ QWebServer::QWebServer(const Config &config, QObject *parent)
 QWebServer::~QWebServer()
 {
     requestInterruption();
+    answers_.release();
     wait();
 }
 
@@ -44,6 +43,11 @@ bool QWebServer::isListening() const
 quint16 QWebServer::serverPort() const
 {
     return server_ ? server_->serverPort() : 0;
+}
+
+void QWebServer::answerWritten()
+{
+    answers_.release();
 }
 
 quint64 QWebServer::nextRequestId()
@@ -71,8 +75,9 @@ void QWebServer::incomingRequest(QHttpRequest *request, QHttpResponse *response)
         return;
     }
     auto *responder = new QWebResponder(id, request, response, config_.workFolder,
-                                        config_.answerTimeoutSec);
+                                        config_.answerTimeoutSec, config_.takenTaskWaitMs);
     connect(this, &QWebServer::sigIntSendAnswer, responder, &QWebResponder::reply);
+    connect(responder, &QWebResponder::taskWritten, this, &QWebServer::sigTaskWritten);
     connect(response, &QHttpResponse::done, responder, &QObject::deleteLater);
 }
 
@@ -85,7 +90,9 @@ void QWebServer::run()
 {
     while (!isInterruptionRequested()) {
         deliverAnswerFiles();
-        msleep(answerPollMs);
+        // The poll stays for answer files written by anyone else.
+        if (answers_.tryAcquire(1, answerPollMs))
+            answers_.tryAcquire(answers_.available());
     }
 }
 
@@ -116,12 +123,13 @@ void QWebServer::deliverAnswerFiles()
 }
 
 QWebResponder::QWebResponder(quint64 id, QHttpRequest *request, QHttpResponse *response,
-                             const QString &workFolder, int answerTimeoutSec)
+                             const QString &workFolder, int answerTimeoutSec, int takenTaskWaitMs)
     : request_(request)
     , response_(response)
     , id_(id)
     , workFolder_(workFolder)
     , formEncoded_(request->header("Content-Type").toLower().startsWith("application/x-www-form-urlencoded"))
+    , takenTaskWaitMs_(takenTaskWaitMs)
 {
     connect(request, &QHttpRequest::data, this, &QWebResponder::accumulate);
     connect(request, &QHttpRequest::end, this, &QWebResponder::requestComplete);
@@ -171,6 +179,7 @@ void QWebResponder::requestComplete()
         return;
     }
     answerTimer_.start();
+    emit taskWritten();
 }
 
 void QWebResponder::reply(quint64 id, const QByteArray &answer)
@@ -185,9 +194,14 @@ void QWebResponder::answerTimedOut()
 {
     if (!response_)
         return;
-    // Not taken yet: nobody will answer it after the client was told.
-    if (QFile::exists(taskFileName()))
-        QFile::remove(taskFileName());
+    // Removed while still waiting: the engine never runs it after the client
+    // was told. Once taken (renamed by the engine) its answer is waited for.
+    if (!taken_ && !QFile::remove(taskFileName())) {
+        taken_ = true;
+        qWarning() << Q_FUNC_INFO << "task taken, waiting for its answer:" << taskFileName();
+        answerTimer_.start(takenTaskWaitMs_);
+        return;
+    }
     qWarning() << Q_FUNC_INFO << "no answer for" << taskFileName();
     sendWithCrossOriginHeaders(response_, 504, "no answer from the task engine");
 }

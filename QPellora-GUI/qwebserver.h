@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
+#include <QSemaphore>
 #include <QThread>
 #include <QTimer>
 
@@ -24,6 +25,9 @@ public:
         quint16 port = 8888;                             // AJAX/vAjaxPort
         QString workFolder;                              // Connect/path
         int answerTimeoutSec = 300;                      // AJAX/answerTimeOut
+        // A task the engine has taken is waited for this much longer: it may
+        // be printing, and a client that retried would print it twice.
+        int takenTaskWaitMs = 390000;
     };
 
     explicit QWebServer(const Config &config, QObject *parent = nullptr);
@@ -33,6 +37,9 @@ public:
     bool takeWebApiRequestFlag() { return webApiRequest_.fetchAndStoreOrdered(0) != 0; }
     bool isListening() const;
     quint16 serverPort() const;
+    // The engine has written an answer file: it is delivered at once. Safe
+    // from any thread.
+    void answerWritten();
 
 public slots:
     void slotSendAnswerToClient(quint64 id, const QString &answer);
@@ -40,6 +47,8 @@ public slots:
 
 signals:
     void sigIntSendAnswer(quint64 id, const QByteArray &answer);
+    // A task file is ready in the work folder.
+    void sigTaskWritten();
 
 protected:
     void run() override;
@@ -52,6 +61,7 @@ private:
     quint64 lastRequestId_ = 0;
     QAtomicInt webApiRequest_ {0};
     Config config_;
+    QSemaphore answers_;
 };
 
 // One waiting request: collects the body, writes the task file and answers
@@ -61,7 +71,7 @@ class QWebResponder : public QObject
     Q_OBJECT
 public:
     QWebResponder(quint64 id, QHttpRequest *request, QHttpResponse *response,
-                  const QString &workFolder, int answerTimeoutSec);
+                  const QString &workFolder, int answerTimeoutSec, int takenTaskWaitMs);
     ~QWebResponder() override;
 
     QString taskFileName() const;
@@ -69,6 +79,9 @@ public:
 public slots:
     void accumulate(const QByteArray &piece);
     void reply(quint64 id, const QByteArray &answer);
+
+signals:
+    void taskWritten();
 
 private slots:
     void requestComplete();
@@ -81,6 +94,8 @@ private:
     QString workFolder_;
     QByteArray body_;
     bool formEncoded_;
+    bool taken_ = false;
+    int takenTaskWaitMs_;
     QTimer answerTimer_;
 };
 

@@ -24,6 +24,9 @@ struct Keyword {
     const char *word;
     int minFields;
     const char *generator;
+    // The answer text of a line that sends nothing to the device server: every
+    // task gets an answer, so a waiting client hears at once.
+    const char *doneText = nullptr;
 };
 
 // Keyword, minimum number of fields (keyword included), generator slot.
@@ -46,7 +49,7 @@ const Keyword vocabulary[] = {
     {"print_font", 3, "generatePrintTextFontRequest"},
     {"t", 3, "generatePayAndCloseCheckRequest"},
     {"tmde", 3, "generatePayAndCloseCheckRequestMDE"},
-    {"e", 1, "generateClosesCheckRequest"},
+    {"e", 1, "generateClosesCheckRequest", "Чек завершён"},
     {"m", 2, "generateMoneyRegisterRequest"},
     {"a", 1, "generateGetNotClearedSumma"},
     {"d", 1, "generateGetStatus"},
@@ -66,11 +69,11 @@ const Keyword vocabulary[] = {
     {"get_num_returnsale_check", 1, "generateGetNumReturnSaleCheck"},
     {"get_num_buy_check", 1, "generateGetNumBuyCheck"},
     {"get_num_returnbuy_check", 1, "generateGetNumReturnBuyCheck"},
-    {"printSlip", 2, "generateSlip"},
+    {"printSlip", 2, "generateSlip", "Слип-чек отправлен на принтер"},
     {"print_clishe", 1, "generatePrintClishe"},
     {"print_reklama", 1, "generatePrintReklama"},
     {"PrintQR", 2, "generatePrintQR"},
-    {"Connect", 2, "generateRestartCore"},
+    {"Connect", 2, "generateRestartCore", "Перезапуск кассового сервера запрошен"},
 };
 
 // Element names of the receipt kinds 0 to 3.
@@ -281,8 +284,12 @@ void XConvert::parseCommand(QString line)
     for (const Keyword &keyword : vocabulary) {
         if (fields_.first().compare(QLatin1String(keyword.word), Qt::CaseInsensitive) != 0)
             continue;
-        if (fields_.size() >= keyword.minFields)
-            QMetaObject::invokeMethod(this, keyword.generator, Qt::DirectConnection);
+        if (fields_.size() < keyword.minFields)
+            break;
+        const int queued = records_.size();
+        QMetaObject::invokeMethod(this, keyword.generator, Qt::DirectConnection);
+        if (records_.size() == queued && keyword.doneText)
+            answerWithoutRequest(QString::fromUtf8(keyword.doneText));
         break;
     }
     work_.commandWord.clear();
@@ -309,6 +316,19 @@ void XConvert::refuseLine(const QString &text)
     strQueueData record;
     record.commandWord = work_.commandWord;
     record.answerCode = QStringLiteral("%1;%2").arg(rejectedLineErrorId).arg(text);
+    records_.append(record);
+}
+
+void XConvert::answerWithoutRequest(const QString &text)
+{
+    // A slip with the printer switched off was not printed: that is no success.
+    if (work_.commandWord.compare(QLatin1String("printSlip"), Qt::CaseInsensitive) == 0 && !settings_.isUsePrinter) {
+        refuseLine(QStringLiteral("Печать слип-чека отключена в настройках"));
+        return;
+    }
+    strQueueData record;
+    record.commandWord = work_.commandWord;
+    record.answerCode = QStringLiteral("0;%1").arg(text);
     records_.append(record);
 }
 
@@ -380,14 +400,14 @@ void XConvert::generateOpenCheckRequest()
         receiptKind_ = kind;
     const bool print = fields_.size() < 4 || intField(3) != 0;
     addCommandToQueue(QStringLiteral("<OpenCheck operator=\"%1\" type=\"%2\" isprint=\"%3\" />")
-                          .arg(field(2), receiptElement(kind), print ? QStringLiteral("1") : QStringLiteral("0")));
+                          .arg(xmlField(2), receiptElement(kind), print ? QStringLiteral("1") : QStringLiteral("0")));
 }
 
 void XConvert::generateSale(qint64 price, qint64 amount, int group, int tax1)
 {
     addCommandToQueue(
         QStringLiteral("<%1 Text=\"%2\" Price=\"%3\" Amount=\"%4\" Group=\"%5\" Tax1=\"%6\" Tax2=\"0\" Tax3=\"0\" Tax4=\"0\" />")
-            .arg(receiptElement(receiptKind_), field(1), num(price), num(amount), num(group), num(tax1)));
+            .arg(receiptElement(receiptKind_), xmlField(1), num(price), num(amount), num(group), num(tax1)));
 }
 
 void XConvert::generateSaleRequest()
@@ -406,7 +426,7 @@ void XConvert::generateSaleRequestMDE()
     if (!amountField(2, 0, "Price", &price) || !amountField(3, 0, "Amount", &amount))
         return;
     QString element = QStringLiteral("<%1 Text=\"%2\" Price=\"%3\" Amount=\"%4\" Group=\"%5\" Tax1=\"%6\"")
-                          .arg(receiptElement(receiptKind_), field(1), num(price), num(amount),
+                          .arg(receiptElement(receiptKind_), xmlField(1), num(price), num(amount),
                                num(intField(5)), num(intField(4)));
     if (fields_.size() >= 8)
         element += QStringLiteral(" PositionType=\"%1\" PositionPaymentType=\"%2\" Tax4=\"0\"")
@@ -417,7 +437,7 @@ void XConvert::generateSaleRequestMDE()
 
 void XConvert::generateTextLine(const char *element)
 {
-    addCommandToQueue(QStringLiteral("<%1 Text=\"%2\" />").arg(QLatin1String(element), field(1)));
+    addCommandToQueue(QStringLiteral("<%1 Text=\"%2\" />").arg(QLatin1String(element), xmlField(1)));
 }
 
 void XConvert::generatePrintTextRequest() { generateTextLine("PrintTextLine"); }
@@ -431,7 +451,7 @@ void XConvert::generatePrintMultiTextRequest()
 
 void XConvert::generatePrintTextFontRequest()
 {
-    addCommandToQueue(QStringLiteral("<PrintTextLineFont FontId=\"%1\"  Text=\"%2\"  />").arg(field(1), field(2)));
+    addCommandToQueue(QStringLiteral("<PrintTextLineFont FontId=\"%1\"  Text=\"%2\"  />").arg(xmlField(1), xmlField(2)));
 }
 
 void XConvert::emitCloseCheck(qint64 sums[4], const QStringList &taxes)
@@ -498,33 +518,33 @@ void XConvert::generateClosesCheckRequest()
 
 void XConvert::generateMoneyRegisterRequest()
 {
-    addCommandToQueue(QStringLiteral("<getMoneyReg idReg=\"%1\" />").arg(field(1)));
+    addCommandToQueue(QStringLiteral("<getMoneyReg idReg=\"%1\" />").arg(xmlField(1)));
 }
 
 void XConvert::generateLoadImageToFR()
 {
-    addCommandToQueue(QStringLiteral("<LoadImage Image=\"%1\" />").arg(field(1)));
+    addCommandToQueue(QStringLiteral("<LoadImage Image=\"%1\" />").arg(xmlField(1)));
 }
 
 void XConvert::generatePrintImageToFR()
 {
-    addCommandToQueue(QStringLiteral("<PrintImage StartLine=\"1\" EndLine=\"%1\"  />").arg(field(1)));
+    addCommandToQueue(QStringLiteral("<PrintImage StartLine=\"1\" EndLine=\"%1\"  />").arg(xmlField(1)));
 }
 
 void XConvert::generateOpenCashBox()
 {
-    addCommandToQueue(QStringLiteral("<OpenCashBox BoxId=\"%1\" />").arg(field(1)));
+    addCommandToQueue(QStringLiteral("<OpenCashBox BoxId=\"%1\" />").arg(xmlField(1)));
 }
 
 void XConvert::generateFeedDocument()
 {
-    addCommandToQueue(QStringLiteral("<FeedDocument Positions=\"%1\" />").arg(field(1)));
+    addCommandToQueue(QStringLiteral("<FeedDocument Positions=\"%1\" />").arg(xmlField(1)));
 }
 
 void XConvert::generateSetTLV()
 {
     addCommandToQueue(QStringLiteral("<SetTLV  tag=\"%1\"  type=\"%2\"  data=\"%3\"  />")
-                          .arg(field(1), num(intField(2)), field(3)));
+                          .arg(xmlField(1), num(intField(2)), xmlField(3)));
 }
 
 void XConvert::generateCorrection()
@@ -532,7 +552,7 @@ void XConvert::generateCorrection()
     qint64 summa = 0;
     if (!amountField(1, 0, "summa", &summa))
         return;
-    addCommandToQueue(QStringLiteral("<CorrectionCheck  type=\"%1\"  summa=\"%2\"  />").arg(field(2), num(summa)));
+    addCommandToQueue(QStringLiteral("<CorrectionCheck  type=\"%1\"  summa=\"%2\"  />").arg(xmlField(2), num(summa)));
 }
 
 void XConvert::generateGetFiskalMark()
@@ -543,7 +563,7 @@ void XConvert::generateGetFiskalMark()
 void XConvert::generatePrintQR()
 {
     qDebug() << "Print QR Code";
-    addCommandToQueue(QStringLiteral("<PrintQR data=\"%1\"  />").arg(field(1)));
+    addCommandToQueue(QStringLiteral("<PrintQR data=\"%1\"  />").arg(xmlField(1)));
 }
 
 void XConvert::generateRestartCore()

@@ -119,10 +119,15 @@ private slots:
 
 private:
     QString field(int index) const { return fields_.value(index); }
+    // A field written "as written" into an attribute: escaped, so the device
+    // server's parser reads back exactly the task line's text.
+    QString xmlField(int index) const { return field(index).toHtmlEscaped(); }
     int intField(int index) const;
     // A money or quantity field; a field that does not parse refuses the line.
     bool amountField(int index, int decimals, const char *name, qint64 *value);
     void refuseLine(const QString &text);
+    // The answer of a line that had its effect without a request.
+    void answerWithoutRequest(const QString &text);
     QString stuckKey(const QString &fileName) const;
     void emitCloseCheck(qint64 sums[4], const QStringList &taxes);
     void generateTextLine(const char *element);

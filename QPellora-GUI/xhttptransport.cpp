@@ -62,7 +62,7 @@ int XHttpTransport::answerTimeoutMs(quint32 setting)
 
 QString XHttpTransport::storedAnswerPath() const
 {
-    return QStringLiteral("%1/%2").arg(settings.workFolder, QStringLiteral("current.answer"));
+    return QStringLiteral("%1/%2").arg(settings.workFolder, QLatin1String(storedAnswerName));
 }
 
 void XHttpTransport::addTokenHeader()

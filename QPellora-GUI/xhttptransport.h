@@ -42,6 +42,8 @@ public:
     static constexpr int maxFailedSends = 16;
     // Larger answers of the server are cut off and count as a failed exchange.
     static constexpr qint64 maxReplyBytes = 16 * 1024 * 1024;
+    // The answer not yet delivered, in the work folder.
+    static constexpr const char *storedAnswerName = "current.answer";
 
     explicit XHttpTransport(const Settings &settings, QObject *parent = nullptr);
     ~XHttpTransport() override;

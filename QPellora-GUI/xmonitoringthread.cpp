@@ -88,7 +88,17 @@ void XMonitoringThread::processTaskFile(const QFileInfo &file, eQueueRunner runn
 {
     currentTaskFile_ = file;
     qDebug().noquote() << "File=" + file.fileName();
-    for (const XConvert::strQueueData &command : taskReader()->convertFile(file.absoluteFilePath()))
+    // Taken by renaming it first: a task its client has given up on (removed
+    // from the folder) can then never run after the client was told so.
+    QString path = file.absoluteFilePath();
+    const QString taken = path + QLatin1String(takenTaskSuffix);
+    if (QFile::rename(path, taken)) {
+        path = taken;
+    } else if (!QFile::exists(path)) {
+        qWarning().noquote() << "Файл-задание отозван до исполнения:" << file.fileName();
+        return;
+    }
+    for (const XConvert::strQueueData &command : taskReader()->convertFile(path))
         queue_.enqueue(command);
     if (runner == runnerWebAPI)
         slotRunQueue_WebAPI();
@@ -258,7 +268,8 @@ QList<XConvert::strQueueData> XMonitoringThread::executeQueue(int pauseMs, bool 
     QList<XConvert::strQueueData> done;
     while (!queue_.isEmpty()) {
         XConvert::strQueueData command = queue_.dequeue();
-        // A line the reader refused already carries its answer: nothing is sent.
+        // A line the reader answered itself (refused, or done without the
+        // register) already carries its answer: nothing is sent.
         const bool refused = !command.answerCode.isEmpty();
         sResultDoneCommand result;
         if (!refused) {
@@ -292,12 +303,13 @@ void XMonitoringThread::slotRunQueue_FileAPI()
         qDebug().noquote() << QStringLiteral("VALREG =%1;%2;\n").arg(command.commandWord, command.answerCode);
         text += answerLine(command);
     }
-    if (text.isEmpty())
-        return;
+    // Written even when empty: whoever waits for the task hears it is done.
     const QString answerPath = currentTaskFile_.absoluteFilePath() + QStringLiteral(".answer");
     // A full disk or a read-only folder must not lose the answer: the log keeps it.
     if (!XFiles::writeWhole(answerPath, text.toUtf8()))
         qCritical().noquote() << QStringLiteral("Не могу записать файл-ответ %1, ответ:\n%2").arg(answerPath, text);
+    if (webServer_)
+        webServer_->answerWritten();
 }
 
 void XMonitoringThread::slotRunQueue_WebAPI()
@@ -328,10 +340,33 @@ void XMonitoringThread::removeOldAnswers()
     removeAnswersByParam({QStringLiteral("*.answer")}, answerMaxAgeS);
 }
 
+void XMonitoringThread::wakeUp()
+{
+    wake_.release();
+}
+
+void XMonitoringThread::rest(int ms, bool wakeable)
+{
+    if (sleeper_) {
+        sleeper_(ms);
+        return;
+    }
+    if (!wakeable) {
+        QThread::msleep(ulong(ms));
+        return;
+    }
+    // One wake-up serves every task that arrived meanwhile.
+    if (wake_.tryAcquire(1, ms))
+        wake_.tryAcquire(wake_.available());
+}
+
 void XMonitoringThread::removeAnswersByParam(QStringList nameFilters, int seconds)
 {
     const QDateTime limit = now().addSecs(-seconds);
     for (const QFileInfo &file : workDir_.entryInfoList(nameFilters, QDir::Files, QDir::Name)) {
+        // The cloud answer not yet delivered is kept until it is.
+        if (file.fileName() == QLatin1String(XHttpTransport::storedAnswerName))
+            continue;
         QDateTime created = file.birthTime();
         if (!created.isValid())
             created = file.metadataChangeTime();

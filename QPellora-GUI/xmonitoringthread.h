@@ -9,6 +9,7 @@
 #include <QDomDocument>
 #include <QFileInfo>
 #include <QQueue>
+#include <QSemaphore>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -62,6 +63,8 @@ public:
     // A task file written by an outside program is taken only once it has not
     // changed for this long: a writer may still be filling it.
     static constexpr int taskSettleMs = 2000;
+    // Appended to a task file's name while the engine runs it.
+    static constexpr const char *takenTaskSuffix = ".taken";
 
     explicit XMonitoringThread(eWorkMode mode);
     ~XMonitoringThread() override;
@@ -109,6 +112,8 @@ public slots:
     void slotRunQueue_FileAPI();
     void slotRunQueue_WebAPI();
     void slotReadyReadFromSocket();
+    // Ends the loop's current rest: a task is waiting. Safe from any thread.
+    void wakeUp();
 
 private:
     QDateTime now() const { return clock_(); }
@@ -146,7 +151,8 @@ public:
     void setSectionsCount(unsigned char n);
     QStringList registerPollList() const { return registerPollList_; }
     QWebServer *webServer() const { return webServer_.get(); }
-    // Test seam: the loop's sleeps (the start wait and the cycle pauses).
+    // Test seam: the loop's sleeps (the start wait and the cycle pauses),
+    // which then no longer end early on wakeUp().
     void setSleeper(std::function<void(int ms)> sleeper) { sleeper_ = std::move(sleeper); }
 
 public slots:
@@ -175,6 +181,8 @@ private:
     int getFtpPathCount();
     // A due interval: never run, or more than `seconds` ago.
     bool isDue(const QDateTime &last, qint64 seconds) const;
+    // The loop's pause; a wakeable one ends as soon as a task is handed in.
+    void rest(int ms, bool wakeable);
 
     std::atomic<bool> paused_{false};
     std::atomic<bool> stop_{false};
@@ -194,5 +202,6 @@ private:
     QStringList ftpPathQueue_;
     QString ftpPathSource_;
     std::unique_ptr<QWebServer> webServer_;
-    std::function<void(int ms)> sleeper_ = [](int ms) { QThread::msleep(ulong(ms)); };
+    std::function<void(int ms)> sleeper_;
+    QSemaphore wake_;
 };

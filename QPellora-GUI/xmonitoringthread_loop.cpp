@@ -56,7 +56,10 @@ void XMonitoringThread::setupTaskSources()
     web.port = quint16(settings_.vAjaxPort & 0xFFFF);
     web.workFolder = settings_.path;
     web.answerTimeoutSec = qMax(1, settings_.answerTimeOut);
+    web.takenTaskWaitMs = limits_.connectMs + limits_.firstDataMs + limits_.wholeAnswerMs;
     webServer_ = std::make_unique<QWebServer>(web);
+    // A task handed in by HTTP is taken at once, not at the next turn.
+    connect(webServer_.get(), &QWebServer::sigTaskWritten, this, &XMonitoringThread::wakeUp, Qt::DirectConnection);
     if (settings_.isAjaxApiEnabled)
         webServer_->start();
 }
@@ -107,7 +110,8 @@ void XMonitoringThread::slotGetDeviceStatus()
 void XMonitoringThread::run()
 {
     removeOldAnswers();
-    sleeper_(startWaitMs);
+    // The device server gets its start time whatever arrives meanwhile.
+    rest(startWaitMs, false);
     runAsHTTPMode();
 }
 
@@ -168,7 +172,7 @@ void XMonitoringThread::runAsHTTPMode()
     stop_ = false;
     while (!stop_) {
         if (paused_)
-            sleeper_(pausedSleepMs);
+            rest(pausedSleepMs, true);
         else
             runCycle();
     }
@@ -224,7 +228,7 @@ void XMonitoringThread::runCycle()
         lastCleanup_ = now();
         removeOldAnswers();
     }
-    sleeper_(cycleSleepMs);
+    rest(cycleSleepMs, true);
 }
 
 void XMonitoringThread::processSource(const QString &pattern, const char *foundText, eQueueRunner runner)
@@ -315,7 +319,7 @@ void XMonitoringThread::ftpVisit(const QString &folder)
 bool XMonitoringThread::isAnswerSendedToServer()
 {
     settings_.readSettings();
-    return !QFile::exists(settings_.path + QStringLiteral("/current.answer"));
+    return !QFile::exists(settings_.path + QLatin1Char('/') + QLatin1String(XHttpTransport::storedAnswerName));
 }
 
 void XMonitoringThread::getHTTPTasksAndStoreToFile()

@@ -34,10 +34,16 @@ const QVector<Kind> receiptKinds = {
 // Reads the request's attribute texts as operation arguments. A number must
 // be a decimal integer inside its argument's range: a value that would be
 // cut or read as 0 is recorded as a failure instead, and the request refused.
+// Only what a client sent is held to that: a default of the vocabulary that
+// is no number (SetTLV's empty type) reads as 0.
 class Arguments
 {
 public:
-    explicit Arguments(const QMap<QString, QString> &params) : params_(params) {}
+    explicit Arguments(const QControlProtocol::kkmCommand &command)
+        : params_(command.params)
+        , type_(command.type)
+    {
+    }
 
     QString text(const char *name) const { return params_.value(QLatin1String(name)); }
 
@@ -91,6 +97,8 @@ private:
         const QString value = text(name);
         bool parsed = false;
         const qint64 number = value.toLongLong(&parsed);
+        if (!parsed && value == QKkmControlProtocol::defaultValue(type_, QLatin1String(name)))
+            return 0;
         if (!parsed || number < min || number > max) {
             fail(name, value);
             return 0;
@@ -104,6 +112,7 @@ private:
     }
 
     const QMap<QString, QString> &params_;
+    const int type_;
     QStringList failures_;
 };
 
@@ -125,7 +134,7 @@ QDomDocument CommandExecutor::doCommand(const QControlProtocol::kkmCommand &comm
     if (!command.isValid)
         return refused();
 
-    Arguments a(command.params);
+    Arguments a(command);
     KkmPlugin *p = plugin_;
     // The arguments are all read before the body runs, so a bad number
     // stops the request before it reaches the plug-in.

@@ -19,6 +19,7 @@ QConnectManager::QConnectManager(QDomDocument configuration, QObject *parent)
     port_ = quint16(getPortNumberFromConfig());
     fastMode_ = connection.hasAttribute(QStringLiteral("fastMode"));
     tls_ = root.hasAttribute(QStringLiteral("ssl"));
+    freePort_ = root.hasAttribute(QStringLiteral("isFreePort"));
     const QString pluginLibrary = connection.attribute(QStringLiteral("pluginLibrary"));
 
     qWarning().noquote() << "PlugIn path=" + pluginLibrary;
@@ -44,8 +45,10 @@ QConnectManager::QConnectManager(QDomDocument configuration, QObject *parent)
 
     const QHostAddress address = listenAddress();
     server_ = new SslServer(address, port_, plugin_, tls_, this);
-    qWarning().noquote() << (tls_ ? "Сервер запущен в режиме SSL" : "Сервер запущен в режиме TCP:")
-                         << address.toString() + QLatin1Char(':') + QString::number(port_);
+    // A listener that could not listen has said so; nothing claims it runs.
+    if (server_->isListening())
+        qWarning().noquote() << (tls_ ? "Сервер запущен в режиме SSL" : "Сервер запущен в режиме TCP:")
+                             << address.toString() + QLatin1Char(':') + QString::number(port_);
     if (fastMode_)
         qWarning() << "Включен режим  fastMode - сервер не будет автоматически контролировать "
                       "состояние ККМ.";

@@ -25,6 +25,8 @@ public:
     // returns what init returns, false on every failure.
     bool loadPlugin(const QString &fileName);
     int getPortNumberFromConfig() const;
+    // The configuration's isFreePort flag; recorded, nothing depends on it.
+    bool isFreePort() const { return freePort_; }
 
 public slots:
     void checkPortKkmAndFree();
@@ -42,5 +44,6 @@ private:
     QDomDocument configuration_;
     bool fastMode_ = false;
     bool tls_ = false;
+    bool freePort_ = false;
     QPluginLoader *loader_ = nullptr;
 };

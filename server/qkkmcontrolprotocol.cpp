@@ -113,6 +113,19 @@ QDomDocument QKkmControlProtocol::getErrorsByCode(int code) const
     return doc;
 }
 
+QString QKkmControlProtocol::defaultValue(int type, const QString &attribute)
+{
+    for (const Element &entry : vocabulary()) {
+        if (entry.type != type)
+            continue;
+        for (const Attribute &a : entry.attributes) {
+            if (attribute == QLatin1String(a.name))
+                return QString::fromLatin1(a.fallback);
+        }
+    }
+    return QString();
+}
+
 QControlProtocol::kkmCommand QKkmControlProtocol::parseCommand(QDomDocument request) const
 {
     QControlProtocol::kkmCommand command;

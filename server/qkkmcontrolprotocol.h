@@ -25,6 +25,9 @@ public:
     // <ControlProtocol><error id=".." text=".."/></ControlProtocol>
     QDomDocument getErrorsByCode(int code) const;
     QControlProtocol::kkmCommand parseCommand(QDomDocument request) const;
+    // The text the parser puts in for an attribute the request leaves out
+    // (null when the command has no such attribute).
+    static QString defaultValue(int type, const QString &attribute);
 
 private:
     QMap<int, QString> errors_;

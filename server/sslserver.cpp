@@ -5,19 +5,35 @@
 #include <QSslCertificate>
 #include <QSslKey>
 
+#include <sys/socket.h>
+
 SslServer::SslServer(const QHostAddress &address, quint16 port, KkmPlugin *plugin, bool tls,
                      QObject *parent)
     : QTcpServer(parent)
+    , address_(address)
     , port_(port)
     , plugin_(plugin)
     , tls_(tls)
 {
     setMaxPendingConnections(1);
+    runServer();
+}
+
+void SslServer::runServer()
+{
     qWarning() << "Start server";
-    if (listen(address, port_))
+    if (isListening())
+        close();
+    if (listen(address_, port_))
         qWarning() << "Сервер запущен. Ожидание  клиентского подключения";
     else
         qWarning() << "Невозможно запустить сервер. Порт занят другим приложением!";
+}
+
+void SslServer::checkRun()
+{
+    if (!isListening())
+        runServer();
 }
 
 void SslServer::incomingConnection(qintptr socketDescriptor)
@@ -40,6 +56,7 @@ QByteArray readFile(const QString &name)
 SSLServerConnection::SSLServerConnection(qintptr socketDescriptor, KkmPlugin *plugin, bool tls,
                                          SslServer *listener)
     : QObject(listener)
+    , listener_(listener)
     , socket_(new QSslSocket(this))
     , executor_(plugin, protocol_)
 {
@@ -47,7 +64,7 @@ SSLServerConnection::SSLServerConnection(qintptr socketDescriptor, KkmPlugin *pl
     socket_->setReadBufferSize(maxRequestBytes + 1);
 
     quiet_.setSingleShot(true);
-    quiet_.setInterval(quietPeriodMs);
+    quiet_.setInterval(listener->quietPeriod());
     connect(&quiet_, &QTimer::timeout, this, &SSLServerConnection::finishRequest);
     deadline_.setSingleShot(true);
     connect(&deadline_, &QTimer::timeout, this, [this] {
@@ -55,11 +72,16 @@ SSLServerConnection::SSLServerConnection(qintptr socketDescriptor, KkmPlugin *pl
     });
     writeLimit_.setSingleShot(true);
     connect(&writeLimit_, &QTimer::timeout, this, [this] {
-        qWarning() << "TIMEOUT SEND MESSAGE!!!";
+        if (logTimeout_)
+            qWarning() << "TIMEOUT SEND MESSAGE!!!";
         socket_->abort();
     });
-    connect(socket_, &QSslSocket::readyRead, this, &SSLServerConnection::readyRead);
+    connect(socket_, &QSslSocket::connected, this, &SSLServerConnection::acceptedClient);
     connect(socket_, &QSslSocket::disconnected, this, &SSLServerConnection::connectionClosed);
+    connect(socket_, &QSslSocket::errorOccurred, this, &SSLServerConnection::error);
+    connect(listener, &SslServer::newConnection, this, &SSLServerConnection::server_handleConnection);
+    connect(socket_, &QSslSocket::encrypted, this, &SSLServerConnection::ready);
+    connect(socket_, &QSslSocket::readyRead, this, &SSLServerConnection::readyRead);
 
     // The whole request, TLS handshake included, has one deadline.
     deadline_.start(requestDeadlineMs);
@@ -86,6 +108,11 @@ QByteArray SSLServerConnection::answerText(const QDomDocument &answer)
     return answer.toString(1).toUtf8();
 }
 
+void SSLServerConnection::acceptedClient() {}
+void SSLServerConnection::error(QAbstractSocket::SocketError) {}
+void SSLServerConnection::ready() {}
+void SSLServerConnection::server_handleConnection() {}
+
 void SSLServerConnection::readyRead()
 {
     const QByteArray data = socket_->readAll();
@@ -102,10 +129,39 @@ void SSLServerConnection::readyRead()
     const int nul = data.indexOf('\0');
     const QByteArray piece = nul < 0 ? data : data.left(nul);
     request_ += piece;
-    if (piece.trimmed().isEmpty())
+    if (piece.trimmed().isEmpty() || isWhole(piece))
         finishRequest();
     else
         quiet_.start();
+}
+
+bool SSLServerConnection::isWhole(const QByteArray &piece)
+{
+    shape_.addData(piece);
+    while (!shape_.atEnd()) {
+        switch (shape_.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth_;
+            break;
+        case QXmlStreamReader::EndElement:
+            if (--depth_ == 0)
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    // Still open, or not XML at all: the quiet period decides.
+    return false;
+}
+
+bool SSLServerConnection::isClientGone() const
+{
+    if (socket_->state() != QAbstractSocket::ConnectedState)
+        return true;
+    // Everything sent has been read: a readable end of stream is the client's FIN.
+    char byte = 0;
+    return ::recv(int(socket_->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
 }
 
 void SSLServerConnection::finishRequest()
@@ -126,12 +182,31 @@ void SSLServerConnection::finishRequest()
                                     .arg(line)
                                     .arg(column)
                                     .arg(message, text);
-        sendAnswer(protocol_.getErrorsByCode(QKkmControlProtocol::errIncorrectMessage));
+        sendError();
+        return;
+    }
+    if (isClientGone()) {
+        qWarning().noquote() << "Клиент отключился до исполнения команды, команда не исполнена:"
+                             << socket_->peerAddress().toString();
+        socket_->abort();
         return;
     }
     command_ = protocol_.parseCommand(request);
     answer_ = executor_.doCommand(command_);
     sendAnswer(answer_);
+}
+
+void SSLServerConnection::runTest(QString str)
+{
+    QDomDocument request;
+    if (!request.setContent(str)) {
+        qWarning() << "Ошибка в команде в ККМ.";
+        return;
+    }
+    command_ = protocol_.parseCommand(request);
+    answer_ = executor_.doCommand(command_);
+    qWarning() << "void SSLServerConnection::runTest(QString)" << "Command done";
+    qCritical().noquote() << "XML < " + answer_.toString(1);
 }
 
 void SSLServerConnection::refuseRequest(const QString &reason)
@@ -152,24 +227,39 @@ void SSLServerConnection::sendAnswer(const QDomDocument &answer)
                    << "Не могу записать ответ. Клиент отвалился...";
         return;
     }
+    const QString peer = socket_->peerAddress().toString();
+    send(answerText(answer), answerWriteMs, true);
+    qWarning().noquote() << "Отключение клиента IP:" << peer;
+}
+
+void SSLServerConnection::sendError()
+{
+    if (socket_->state() != QAbstractSocket::ConnectedState)
+        return;
+    send(protocol_.getErrorsByCode(QKkmControlProtocol::errIncorrectMessage).toString(1).toLocal8Bit(),
+         errorWriteMs, false);
+}
+
+void SSLServerConnection::send(const QByteArray &bytes, int limitMs, bool logTimeout)
+{
     if (socket_->mode() != QSslSocket::UnencryptedMode && !socket_->isEncrypted()) {
         // No handshake, no channel for an answer.
         socket_->abort();
         return;
     }
-    const QString peer = socket_->peerAddress().toString();
-    socket_->write(answerText(answer));
-    writeLimit_.start(answerWriteMs);
-    qWarning().noquote() << "Отключение клиента IP:" << peer;
+    socket_->write(bytes);
+    logTimeout_ = logTimeout;
+    writeLimit_.start(limitMs);
+    socket_->flush();
     // Queued data is sent before the connection closes.
     socket_->disconnectFromHost();
 }
 
 void SSLServerConnection::connectionClosed()
 {
-    // A client that leaves right after sending still has its command run.
+    // A client that leaves before its request is run never learns the outcome.
     if (stage_ == Stage::Reading && !request_.trimmed().isEmpty())
-        finishRequest();
+        qWarning() << "Клиент отключился до исполнения команды, команда не исполнена";
     stage_ = Stage::Answered;
     deleteLater();
 }

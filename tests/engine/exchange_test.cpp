@@ -302,10 +302,34 @@ TEST_F(Engine, RefusedLinesAreAnsweredWithoutBeingSent)
               server.requests()[1]);
 }
 
-TEST_F(Engine, ATaskFileWithoutCommandsGetsNoAnswerFile)
+// Whoever waits for a task's answer file hears of it, even when nothing was sent.
+TEST_F(Engine, EveryTaskFileTakenGetsAnAnswerFile)
 {
-    EXPECT_TRUE(runTask("e;\nunknown;\n").isNull());
+    EXPECT_EQ("e;0;Чек завершён;;\n", runTask("e;\nunknown;\n"));
+    EXPECT_TRUE(runTask("unknown;\n", "nothing.txt").isEmpty());
+    EXPECT_TRUE(QFile::exists(workDir + "/nothing.txt.answer"));
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// While the engine reads a task its file is no longer under its own name, so
+// a client that gives up on it (the HTTP interface removes the file) can tell
+// a task not yet taken from one that may already be printing.
+TEST_F(Engine, ATaskIsTakenAwayFromItsNameBeforeItIsRead)
+{
+    server.setDefaultReply(Reply::answer(okAnswer()));
+    engine.taskReader()->setRestartPause(0);
+    const QString path = workDir + "/ajax-task-7.txt";
+    bool withdrawn = true;
+    QObject::connect(&engine, &XMonitoringThread::sigRestartCore, [&] { withdrawn = QFile::remove(path); });
+    EXPECT_FALSE(runTask("Connect;2;\nx;\n", "ajax-task-7.txt").isEmpty());
+    EXPECT_FALSE(withdrawn) << "taken already: it can no longer be withdrawn";
+    EXPECT_EQ(1, server.requests().size());
+    EXPECT_FALSE(QFile::exists(path + ".taken"));
+
+    // One withdrawn before the engine came to it is never run.
+    engine.processTaskFile(QFileInfo(workDir + "/ajax-task-8.txt"), XMonitoringThread::runnerFileAPI);
+    EXPECT_FALSE(QFile::exists(workDir + "/ajax-task-8.txt.answer"));
+    EXPECT_EQ(1, server.requests().size());
 }
 
 TEST_F(Engine, WebApiPackageStopsAtTheFirstFailedExchange)
@@ -333,7 +357,9 @@ TEST_F(Engine, WebApiPackageStopsAtTheFirstFailedExchange)
 
 TEST_F(Engine, OldAnswerFilesAreRemovedOnTime)
 {
-    const QStringList names = {"internalRegRequests-1.int.answer", "ajax-task-1.txt.answer", "kept.txt"};
+    // current.answer is the cloud answer not yet delivered: it stays until it is.
+    const QStringList names = {"internalRegRequests-1.int.answer", "ajax-task-1.txt.answer", "kept.txt",
+                               "current.answer"};
     for (const QString &name : names) {
         QFile file(workDir + "/" + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -345,14 +371,14 @@ TEST_F(Engine, OldAnswerFilesAreRemovedOnTime)
     const QDateTime start = QDateTime::currentDateTime();
     clockNow = start.addSecs(30);
     engine.removeOldAnswers();
-    EXPECT_EQ("ajax-task-1.txt.answer internalRegRequests-1.int.answer kept.txt", present());
+    EXPECT_EQ("ajax-task-1.txt.answer current.answer internalRegRequests-1.int.answer kept.txt", present());
     clockNow = start.addSecs(62);
     engine.removeOldAnswers();
-    EXPECT_EQ("ajax-task-1.txt.answer kept.txt", present());
+    EXPECT_EQ("ajax-task-1.txt.answer current.answer kept.txt", present());
     clockNow = start.addSecs(1400);
     engine.removeOldAnswers();
-    EXPECT_EQ("ajax-task-1.txt.answer kept.txt", present());
+    EXPECT_EQ("ajax-task-1.txt.answer current.answer kept.txt", present());
     clockNow = start.addSecs(1502);
     engine.removeOldAnswers();
-    EXPECT_EQ("kept.txt", present());
+    EXPECT_EQ("current.answer kept.txt", present());
 }

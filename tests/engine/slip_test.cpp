@@ -44,6 +44,13 @@ QString pdfText(const QString &path)
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
 
+// A slip that went to the printer answers its task line with success.
+bool answeredPrinted(const QList<XConvert::strQueueData> &records)
+{
+    return records.size() == 1 && records[0].commandWord == "printSlip"
+           && records[0].answerCode == "0;Слип-чек отправлен на принтер" && records[0].requestText.isEmpty();
+}
+
 class Slip : public ::testing::Test
 {
 protected:
@@ -77,7 +84,7 @@ protected:
 TEST_F(Slip, IsA77mmRollJustLongEnoughForItsContent)
 {
     QSignalSpy notices(&reader, &XConvert::sigShowInfoMessage);
-    EXPECT_TRUE(print("<p>Оплата картой: 100.00</p>").isEmpty());
+    EXPECT_TRUE(answeredPrinted(print("<p>Оплата картой: 100.00</p>")));
     ASSERT_EQ(1, notices.count());
     EXPECT_EQ("Слип-чек отправлен на принтер " + pdf, notices[0][0].toString());
     const PdfPage shortSlip = pdfInfo(pdf);
@@ -89,7 +96,7 @@ TEST_F(Slip, IsA77mmRollJustLongEnoughForItsContent)
     QString html;
     for (int i = 1; i <= 40; ++i)
         html += QStringLiteral("<p>Строка номер %1</p>").arg(i);
-    EXPECT_TRUE(print(html).isEmpty());
+    EXPECT_TRUE(answeredPrinted(print(html)));
     const PdfPage longSlip = pdfInfo(pdf);
     EXPECT_EQ(1, longSlip.pages);
     EXPECT_NEAR(77.0, longSlip.widthMm, 0.5);
@@ -123,7 +130,7 @@ TEST_F(Slip, LoadsNoLocalFiles)
     ASSERT_TRUE(image.save(picture));
     for (const QString &source : {"file://" + picture, picture}) {
         SCOPED_TRACE(source.toStdString());
-        EXPECT_TRUE(print("<p>Чек</p><img src=\"" + source + "\">").isEmpty());
+        EXPECT_TRUE(answeredPrinted(print("<p>Чек</p><img src=\"" + source + "\">")));
         EXPECT_LT(pdfInfo(pdf).heightMm, 30.0) << "a 3000 pixel picture would make the slip long";
     }
 }
@@ -136,8 +143,8 @@ TEST_F(Slip, KeepsInlinePictures)
     QBuffer buffer(&png);
     ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
     ASSERT_TRUE(image.save(&buffer, "PNG"));
-    EXPECT_TRUE(print("<p>Чек</p><img src=\"data:image/png;base64," + QString::fromLatin1(png.toBase64()) + "\">")
-                    .isEmpty());
+    EXPECT_TRUE(answeredPrinted(
+        print("<p>Чек</p><img src=\"data:image/png;base64," + QString::fromLatin1(png.toBase64()) + "\">")));
     EXPECT_GT(pdfInfo(pdf).heightMm, 70.0);
 }
 
@@ -147,7 +154,9 @@ TEST_F(Slip, IsNotPrintedWhileThePrinterIsOff)
     settings.isUsePrinter = false;
     settings.writeSettings();
     QSignalSpy notices(&reader, &XConvert::sigShowInfoMessage);
-    EXPECT_TRUE(print("<p>Чек</p>").isEmpty());
+    const QList<XConvert::strQueueData> records = print("<p>Чек</p>");
+    ASSERT_EQ(1, records.size());
+    EXPECT_EQ("2;Печать слип-чека отключена в настройках", records[0].answerCode) << "not printed is no success";
     EXPECT_FALSE(QFile::exists(pdf));
     ASSERT_EQ(1, notices.count());
     EXPECT_EQ("Печать на принтере чеков отменена, т.к. в настройках указано использование ККМ",

@@ -131,7 +131,6 @@ const Row rows[] = {
      "Tax1=\"5\" Tax2=\"6\" Tax3=\"7\" Tax4=\"8\" />",
      C::cmdCloseCheck, {{"Summa4", "4"}, {"Tax1", "5"}, {"Tax4", "8"}}},
     {"tmde;1;2;3;\n", "", C::cmdUnknown, {}},
-    {"e;\n", nullptr, 0, {}},
     {"m;193;\n", "<getMoneyReg idReg=\"193\" />", C::cmdGetMoneyReg, {{"idReg", "193"}}},
     {"a;\n", "<GetNotClearedSumma />", C::cmdGetNotClearedSumma, {}},
     {"d;\n", "<getDeviceStatus />", C::cmdGetDeviceStatus, {}},
@@ -190,6 +189,56 @@ TEST(TaskLines, EachKeywordGivesItsExactRequestAndTheServerReadsItBack)
         for (auto it = row.params.begin(); it != row.params.end(); ++it)
             EXPECT_EQ(it.value(), command.params.value(it.key())) << it.key().toStdString();
     }
+}
+
+// Texts are written into attributes so that the server reads back exactly
+// what the task line says, whatever characters it holds.
+TEST(TaskLines, TextsWithMarkupCharactersReachTheServerUnchanged)
+{
+    // No entity can be written: ";" ends a field.
+    const char *const texts[] = {"M&M's", "a<b", "a>b", "5 \"звёзд\"", "it's", "Щи & каша <горячие>",
+                                 "&lt", "]]>", "<!--"};
+    struct Field {
+        const char *line; // %1 is the text
+        const char *attribute;
+    };
+    const Field fields[] = {
+        {"s;%1;1;1;1;", "Text"},       {"smde;%1;100;1000;1;1;", "Text"}, {"b;0;%1;", "operator"},
+        {"p;%1;", "Text"},             {"pm;%1;", "Text"},                {"print_bold;%1;", "Text"},
+        {"print_font;%1;%1;", "Text"}, {"print_font;%1;%1;", "FontId"},   {"set_tlv;%1;1;%1;", "data"},
+        {"set_tlv;%1;1;%1;", "tag"},   {"correction;1;%1;", "type"},      {"PrintQR;%1;", "data"},
+        {"load_image;%1;", "Image"},   {"m;%1;", "idReg"},                {"feed;%1;", "Positions"},
+        {"open_cash_box;%1;", "BoxId"}, {"print_image;%1;", "EndLine"},
+    };
+    Reader r;
+    const QKkmControlProtocol server;
+    for (const Field &f : fields) {
+        for (const char *text : texts) {
+            const QString line = QString::fromUtf8(f.line).arg(QString::fromUtf8(text));
+            SCOPED_TRACE(line.toStdString());
+            const QList<XConvert::strQueueData> records = r.run(line.toUtf8());
+            ASSERT_EQ(1, records.size());
+            QDomDocument doc;
+            ASSERT_TRUE(doc.setContent(records.first().requestText)) << records.first().requestText.toStdString();
+            const QControlProtocol::kkmCommand command = server.parseCommand(doc);
+            QString expected = QString::fromUtf8(text);
+            expected.replace('"', "''"); // as the file reader turns them
+            EXPECT_EQ(expected, command.params.value(f.attribute)) << f.attribute;
+        }
+    }
+}
+
+TEST(TaskLines, LinesThatSendNothingAreAnsweredAtOnce)
+{
+    Reader r;
+    const QList<XConvert::strQueueData> records = r.run("e;\nConnect;3;\nunknown;1;\ns;short;\ni;0;\n");
+    ASSERT_EQ(2, records.size()) << "unknown and short lines stay unanswered";
+    EXPECT_EQ("e", records[0].commandWord);
+    EXPECT_EQ("0;Чек завершён", records[0].answerCode);
+    EXPECT_EQ("Connect", records[1].commandWord);
+    EXPECT_EQ("0;Перезапуск кассового сервера запрошен", records[1].answerCode);
+    for (const XConvert::strQueueData &record : records)
+        EXPECT_TRUE(record.requestText.isEmpty());
 }
 
 TEST(TaskLines, NumbersThatDoNotParseRefuseTheLineNamingTheField)
@@ -260,6 +309,8 @@ TEST(TaskLines, ReceiptKindNamesItemsUntilTheReceiptEndsAcrossFiles)
     auto elements = [](const QList<XConvert::strQueueData> &records) {
         QStringList names;
         for (const XConvert::strQueueData &record : records) {
+            if (record.requestText.isEmpty())
+                continue; // answered by the reader itself
             QDomDocument doc;
             doc.setContent(record.requestText);
             const QDomElement e = doc.documentElement().firstChildElement();
@@ -366,7 +417,12 @@ TEST(TaskFiles, ConnectAsksForARestartWithItsConfigurationNumber)
 {
     Reader r;
     QSignalSpy restarts(&r.reader, &XConvert::sigRestartCore);
-    EXPECT_TRUE(r.run("Connect;2;\nconnect;--;\nConnect;17\n").isEmpty());
+    const QList<XConvert::strQueueData> records = r.run("Connect;2;\nconnect;--;\nConnect;17\n");
+    ASSERT_EQ(3, records.size());
+    for (const XConvert::strQueueData &record : records) {
+        EXPECT_TRUE(record.requestText.isEmpty());
+        EXPECT_EQ("0;Перезапуск кассового сервера запрошен", record.answerCode);
+    }
     ASSERT_EQ(3, restarts.count());
     EXPECT_EQ("2", restarts[0].first().toString());
     EXPECT_EQ("--", restarts[1].first().toString());

@@ -129,6 +129,35 @@ TEST(CommandExecution, EveryElementRunsItsOperation)
 
 // Requests the server cannot or must not run get its code 2 document and
 // never reach the plug-in.
+// The strict reading of numbers holds for what a client sent, never for the
+// defaults the parser put in itself: every attribute left out whose default
+// is no number still lets the request run.
+TEST(CommandExecution, DefaultsThatAreNoNumbersAreNeverRefused)
+{
+    const struct {
+        QString element;
+        QString call;
+    } cases[] = {
+        {"<SetTLV tag=\"1008\" data=\"abc\"/>", "SetTLV 1008 0 616263"},
+        {"<SetTLV/>", "SetTLV 0 0 "},
+        {"<FeedDocument Positions=\"2\"/>", "FeedDocument 2 0"},
+        {"<PrintTextLineFont FontId=\"1\"/>", "PrintTextLineFont  0 1"},
+        {"<PrintTextLine/>", "PrintTextLine  0"},
+        {"<Sale Price=\"100\" Amount=\"1\"/>", "FiskalOperation 1  1 100 1 1 0 0"},
+        {"<DiscountCheck Summa=\"5\"/>", "DiscountCheck 5 " + QString(40, QLatin1Char(' ')) + " 0 0 0 0"},
+        {"<CorrectionCheck summa=\"7\"/>", "CorrectionCheck 7 0"},
+        {"<OpenCheck isprint=\"1\"/>", "OpenCheck  4 1"},
+        {"<PrintQR/>", "PrintQR "},
+        {"<CloseCheckV2 SummaCash=\"1\"/>", "CloseCheckV2  0 0 1 0 0 0 0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.element.toStdString());
+        FakePlugin fake;
+        execute(fake, parse(c.element));
+        EXPECT_EQ(fake.calls(), QStringList{c.call});
+    }
+}
+
 TEST(CommandExecution, RefusedRequestsNeverReachThePlugin)
 {
     const QString refused[] = {
@@ -185,8 +214,7 @@ TEST(CommandExecution, BadNumbersRefuseTheRequest)
         {"<GetFiskalMarkById doc_id=\"4294967296\"/>", "doc_id"},
         {"<GetFiskalMarkById doc_id=\"-1\"/>", "doc_id"},
         {"<SetTLV tag=\"65536\" type=\"1\"/>", "tag"},
-        // The vocabulary's default value type is empty: a TLV needs one.
-        {"<SetTLV tag=\"1008\"/>", "type"},
+        {"<SetTLV tag=\"1008\" type=\"abc\" data=\"x\"/>", "type"},
         {"<CloseCheck Discount=\"40000\"/>", "Discount"},
         {"<CloseCheckV2 SNO=\"1\" SummaElectro=\"1e3\"/>", "SummaElectro"},
         {"<DiscountCheck Summa=\"0x10\"/>", "Summa"},

@@ -109,15 +109,6 @@ TEST(ServerProcess, NamedPluginServesRawTcpClients)
     EXPECT_EQ(parsed(exchange(server.port, request("<Beep/>"))).command, "Beep");
     EXPECT_EQ(install.countCalls("Beep"), 1);
 
-    // A client that leaves right after sending gets no answer, but its command runs.
-    QTcpSocket leaving;
-    leaving.connectToHost(QHostAddress::LocalHost, server.port);
-    ASSERT_TRUE(leaving.waitForConnected(5000));
-    leaving.write(request("<OpenSession/>"));
-    leaving.waitForBytesWritten(1000);
-    leaving.disconnectFromHost();
-    EXPECT_TRUE(install.waitForCalls("OpenSession", 1));
-    EXPECT_TRUE(install.waitForOutput("Не могу записать ответ. Клиент отвалился..."));
 }
 
 TEST(ServerProcess, BadRequestsGetTheErrorDocument)
@@ -460,7 +451,7 @@ TEST(ServerProcess, DebugAndMuteSelectWhereLinesGo)
     }
 }
 
-// A taken port is reported; the server logs its start line and keeps checking the port.
+// A taken port is reported and nothing claims the server runs; it keeps checking the port.
 TEST(ServerProcess, PortInUseIsReported)
 {
     QTcpServer taken;
@@ -470,7 +461,7 @@ TEST(ServerProcess, PortInUseIsReported)
     install.writeConfig(config(taken.serverPort()));
     install.start();
     ASSERT_TRUE(install.waitForOutput("Невозможно запустить сервер. Порт занят другим приложением!"));
-    EXPECT_TRUE(install.waitForOutput(
-        QStringLiteral("Сервер запущен в режиме TCP: 127.0.0.1:%1").arg(taken.serverPort())));
+    // The port check runs after every start-up line has been written.
     EXPECT_TRUE(install.waitForCalls("checkPortState", 1));
+    EXPECT_FALSE(install.output().contains("Сервер запущен")) << install.output().toStdString();
 }

@@ -4,6 +4,10 @@
 #include <QProcess>
 #include <QRandomGenerator>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "qcontrolprotocol.h"
 #include "serverinstallation.h"
 
@@ -60,6 +64,34 @@ TEST(ServerWithVaviza, RawTcpClientPrintsAReceiptAndAnXReport)
         const auto answer = run(port, step.element);
         EXPECT_EQ(answer.errorId, 0) << answer.errorText.toStdString();
         EXPECT_EQ(answer.command, step.answer);
+    }
+
+    // A client that half-closes after its cash-in either reads the answer or
+    // has nothing put into the drawer; never money in and no answer.
+    auto cash = [&] { return run(port, "<getMoneyReg idReg=\"241\"/>").values.value("Value").toLongLong(); };
+    const qint64 before = cash();
+    EXPECT_GT(before, 0) << "the receipt's cash is in the drawer";
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, ::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to));
+    const QByteArray cashIn("<ControlProtocol messageType=\"request\"><CashIn Summa=\"700\"/></ControlProtocol>");
+    ASSERT_EQ(cashIn.size(), ::send(fd, cashIn.constData(), size_t(cashIn.size()), 0));
+    ::shutdown(fd, SHUT_WR);
+    QByteArray answer;
+    char buffer[4096];
+    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+        answer.append(buffer, int(n));
+    ::close(fd);
+    if (answer.isEmpty()) {
+        EXPECT_EQ(cash(), before);
+    } else {
+        QDomDocument document;
+        ASSERT_TRUE(document.setContent(answer)) << answer.toStdString();
+        EXPECT_EQ(QControlProtocol::parseAnswer(document).errorId, 0);
+        EXPECT_EQ(cash(), before + 700);
     }
     emulator.terminate();
     emulator.waitForFinished(5000);

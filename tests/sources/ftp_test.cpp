@@ -110,6 +110,31 @@ TEST_F(FtpTest, FolderThatCannotBeEnteredOrListedYieldsNoName)
     EXPECT_EQ(ftp->getCurrentTaskFName("/shop"), "/shop/a.txt");
 }
 
+// The calls the engine does not make itself: the two-part folder, listing,
+// and ending a session with or without waiting; a later call connects afresh.
+TEST_F(FtpTest, TwoPartFolderListingAndEndingTheSession)
+{
+    writeFile(remote("/shop/till2/t.txt"), "x;\n");
+    auto ftp = manager("pos");
+    EXPECT_EQ(ftp->getCurrentTaskFName("shop", "till2"), "/shop/till2/t.txt");
+    EXPECT_TRUE(ftp->list("/shop"));
+    EXPECT_FALSE(ftp->list("/missing"));
+    auto nolist = manager("nolist", "pw");
+    nolist->connectToFtp();
+    EXPECT_FALSE(nolist->list("/shop")) << "a folder entered but not listed is no listing";
+
+    ASSERT_EQ(ftp->state(), QFtp::LoggedIn);
+    ftp->closeConnect();
+    EXPECT_EQ(ftp->state(), QFtp::Unconnected);
+    EXPECT_EQ(ftp->getCurrentTaskFName("/shop/till2"), "/shop/till2/t.txt");
+
+    ASSERT_EQ(ftp->state(), QFtp::LoggedIn);
+    ftp->disconnectToFtp();
+    EXPECT_NE(ftp->state(), QFtp::LoggedIn);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ftp->state() == QFtp::Unconnected; }, 10000));
+    EXPECT_EQ(ftp->getCurrentTaskFName("/shop/till2"), "/shop/till2/t.txt");
+}
+
 TEST_F(FtpTest, FailedOperationsReportToTheTray)
 {
     writeFile(remote("/shop/a.txt"), "x;\n");

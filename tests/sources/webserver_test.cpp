@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,7 +50,7 @@ class WebServerTest : public ::testing::Test
 protected:
     void SetUp() override { start(300); }
 
-    void start(int answerTimeoutSec)
+    void start(int answerTimeoutSec, int takenTaskWaitMs = 60000)
     {
         server.reset();
         QWebServer::Config c;
@@ -57,6 +58,7 @@ protected:
         c.port = 0; // any free loopback port
         c.workFolder = work.path();
         c.answerTimeoutSec = answerTimeoutSec;
+        c.takenTaskWaitMs = takenTaskWaitMs;
         server.reset(new QWebServer(c));
         ASSERT_TRUE(server->isListening());
         server->start();
@@ -220,6 +222,54 @@ TEST_F(WebServerTest, UnansweredTaskTimesOutWith504AndIsWithdrawn)
     EXPECT_EQ(r.status, 504);
     EXPECT_EQ(r.header("Access-Control-Allow-Origin"), "*");
     EXPECT_TRUE(taskFiles().isEmpty());
+}
+
+namespace {
+
+QStringList warnings;
+void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg)
+        warnings << text;
+}
+
+bool warned(const QString &text)
+{
+    for (const QString &w : warnings)
+        if (w.contains(text))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// A task the engine has taken (renamed) is not given up at the answer
+// time-out: a client that retried after a 504 would have it printed twice.
+TEST_F(WebServerTest, ATakenTaskIsWaitedForPastTheAnswerTimeOut)
+{
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+    start(3, 60000);
+    QSignalSpy handedIn(server.get(), &QWebServer::sigTaskWritten);
+    QProcess *p = curl({"--data-binary", "data=s;Хлеб;1;1;1;", url("/")});
+    const QString task = waitForTaskFile();
+    EXPECT_EQ(handedIn.count(), 1) << "the engine is woken for it";
+    ASSERT_TRUE(QFile::rename(work.filePath(task), work.filePath(task + ".taken")));
+    EXPECT_TRUE(QTest::qWaitFor([] { return warned("task taken, waiting for its answer"); }, 20000));
+    EXPECT_EQ(p->state(), QProcess::Running);
+    writeFile(work.filePath(task + ".answer"), "s;0;Ошибок нет;;\n");
+    server->answerWritten();
+    const CurlReply r = finish(p);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, "s;0;Ошибок нет;;\n");
+
+    // The longer wait has its bound too.
+    start(3, 300);
+    QProcess *late = curl({"--data-binary", "data=x;", url("/")});
+    const QString lateTask = waitForTaskFile();
+    ASSERT_TRUE(QFile::rename(work.filePath(lateTask), work.filePath(lateTask + ".taken")));
+    EXPECT_EQ(finish(late).status, 504);
+    qInstallMessageHandler(previous);
 }
 
 TEST_F(WebServerTest, OversizedAndMalformedRequestsAreRefused)

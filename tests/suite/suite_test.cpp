@@ -191,3 +191,29 @@ TEST_F(Suite, TaskFileInTheWorkFolder)
     EXPECT_FALSE(QFile::exists(task));
     expectReceipt(emulator_->state());
 }
+
+// A goods name with markup characters is sold as written, and a line that
+// needs no register is answered at once.
+TEST_F(Suite, MarkupInANameIsSoldAsWrittenAndEveryLineIsAnswered)
+{
+    const QList<AnswerLine> sale = answerLines(post("b;0;Кассир;\ns;M&M's <мини>;10;1;1;\n"));
+    ASSERT_EQ(sale.size(), 2) << output().toStdString();
+    EXPECT_EQ(sale[1].id, "0") << sale[1].text.toStdString();
+    {
+        const vavizaemu::RegisterState state = emulator_->state();
+        ASSERT_EQ(state.receipt.items.size(), 1u);
+        std::string name = state.receipt.items[0].name;
+        name.erase(name.find_last_not_of(' ') + 1);
+        EXPECT_EQ(name, "M&M's <мини>");
+    }
+    const QList<AnswerLine> close = answerLines(post("t;10;0;\ne;\n"));
+    ASSERT_EQ(close.size(), 2);
+    EXPECT_EQ(close[0].id, "0") << close[0].text.toStdString();
+    EXPECT_EQ(close[1].command, "e");
+    EXPECT_EQ(close[1].id, "0");
+    ASSERT_EQ(emulator_->state().closedReceipts.size(), 1u);
+
+    const QList<AnswerLine> alone = answerLines(post("e;\n"));
+    ASSERT_EQ(alone.size(), 1) << "answered, not left to the client's time-out";
+    EXPECT_EQ(alone[0].text, "Чек завершён");
+}
