@@ -5,6 +5,8 @@
 #include <QSslCertificate>
 #include <QSslKey>
 
+#include "qstablexml.h"
+
 SslServer::SslServer(const QHostAddress &address, quint16 port, KkmPlugin *plugin, bool tls,
                      QObject *parent)
     : QTcpServer(parent)
@@ -83,7 +85,7 @@ SSLServerConnection::SSLServerConnection(qintptr socketDescriptor, KkmPlugin *pl
 
 QByteArray SSLServerConnection::answerText(const QDomDocument &answer)
 {
-    return answer.toString(1).toUtf8();
+    return QStableXml::toString(answer, 1).toUtf8();
 }
 
 void SSLServerConnection::readyRead()
