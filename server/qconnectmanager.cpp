@@ -1,5 +1,6 @@
 #include "qconnectmanager.h"
 
+#include <QAbstractSocket>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
@@ -97,6 +98,15 @@ QConnectManager::~QConnectManager()
 {
     quit();
     wait();
+    if (server_) {
+        // An answer already made goes out whole before its connection
+        // closes: the operation behind it has run on the register.
+        server_->close();
+        for (QAbstractSocket *socket : server_->findChildren<QAbstractSocket *>()) {
+            if (socket->bytesToWrite() > 0)
+                socket->waitForBytesWritten(SSLServerConnection::answerWriteMs);
+        }
+    }
     delete server_;
     server_ = nullptr;
     // The plug-in's instance closes the register port; its library stays
