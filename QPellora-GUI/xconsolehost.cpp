@@ -50,13 +50,13 @@ XConsoleHost::~XConsoleHost()
 {
     // Like the window it stands in for, on the way out: the engine finishes
     // the task file it is running (each of its waits is bounded), then the
-    // device server it started is stopped. The stop request is repeated
+    // device server it started is asked to stop. The stop request is repeated
     // because an engine that has not reached its loop yet would miss it.
     emit sigClose();
     engine_->terminate();
     while (!engine_->wait(stopRepeatMs))
         engine_->terminate();
-    process_->stopProcess();
+    process_->shutDown();
     delete process_;
     delete engine_;
 }

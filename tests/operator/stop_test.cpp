@@ -1,7 +1,7 @@
 // The operator program stopped by a signal, as a service manager or a user
 // at the terminal stops it: it ends with status 0 and leaves nothing behind,
-// no device server child, no single-instance segment or semaphore and no
-// key files of them.
+// no device server child (which it stops the same way), no single-instance
+// segment or semaphore and no key files of them.
 
 #include <gtest/gtest.h>
 
@@ -91,6 +91,7 @@ protected:
         env.insert("PELLORA_SINGLEAPP_KEY", "pellora-stop-" + QUuid::createUuid().toString());
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("TMPDIR", tmp_);
+        env.insert("FAKE_KKMPLUGIN_LOG", root + "/calls.log");
         operator_.setProcessEnvironment(env);
         operator_.setProcessChannelMode(QProcess::MergedChannels);
         operator_.setStandardOutputFile(root + "/operator.out");
@@ -153,7 +154,12 @@ TEST_P(OperatorStop, SignalLeavesNothingBehind)
     EXPECT_TRUE(output().contains(QStringLiteral("|Warning: Получен сигнал %1 (").arg(GetParam())))
         << output().toStdString();
 
+    // The device server was asked to stop, not killed: it let its plug-in go.
     EXPECT_TRUE(waitUntil([&] { return processGone(child_); }, 10000));
+    EXPECT_TRUE(output().contains("QPellora|Получен сигнал 15 (")) << output().toStdString();
+    QFile calls(root_.path() + "/calls.log");
+    ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+    EXPECT_EQ(calls.readAll().count("released\n"), 1);
     EXPECT_FALSE(ipcKeys("shm").contains(memoryKey));
     EXPECT_FALSE(ipcKeys("sem").contains(semaphoreKey));
     EXPECT_EQ(keyFiles(), QStringList());
