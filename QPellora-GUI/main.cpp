@@ -2,6 +2,7 @@
 // task engine and the device server process, and the event loop.
 
 #include <QDebug>
+#include <QFileInfo>
 
 #include "osettings.h"
 #include "programlog.h"
@@ -43,6 +44,19 @@ void chooseHeadlessPlatform()
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
+// Read afresh by every worker, the settings file is missing without a word
+// unless start-up says so, once.
+void reportMissingSettings(const OSettings &settings)
+{
+    if (QFileInfo::exists(settings.fileName()))
+        return;
+    qWarning().noquote() << QStringLiteral("Файл настроек не найден: %1. Используются значения по "
+                                           "умолчанию: кассовый сервер %2:%3, рабочая папка %4.")
+                                .arg(settings.fileName(), settings.host)
+                                .arg(settings.port)
+                                .arg(settings.path);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -56,6 +70,7 @@ int main(int argc, char *argv[])
 
     OSettings settings;
     settings.readSettings();
+    reportMissingSettings(settings);
 
     const QStringList arguments = app.arguments();
     if (!arguments.contains(QStringLiteral("isUpdate")) && app.isRunning() && settings.isSingleApp) {

@@ -1,6 +1,7 @@
-// The operator program stopped by a signal, as a service manager or a user
-// at the terminal stops it: it ends with status 0 and leaves nothing behind,
-// no device server child (which it stops the same way), no single-instance
+// The operator program as a process under a relocated root: what it says
+// at start-up, and its stop by a signal, as a service manager or a user at
+// the terminal stops it: it ends with status 0 and leaves nothing behind, no
+// device server child (which it stops the same way), no single-instance
 // segment or semaphore and no key files of them.
 
 #include <gtest/gtest.h>
@@ -54,6 +55,27 @@ QList<key_t> ipcKeys(const char *kind)
     return keys;
 }
 
+// The program's environment: its root, a guard key of its own, no display,
+// the guard's key files in <root>/tmp.
+QProcessEnvironment operatorEnvironment(const QString &root)
+{
+    QDir().mkpath(root + "/tmp");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PELLORA_ROOT", root);
+    env.insert("PELLORA_SINGLEAPP_KEY", "pellora-program-" + QUuid::createUuid().toString());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TMPDIR", root + "/tmp");
+    return env;
+}
+
+const char operatorProgram[] = "/usr/lib/ZelmarSoft/DozerIduzu/QPellora.Dozeriduzu";
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 bool processGone(qint64 pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -73,9 +95,8 @@ protected:
     {
         const QString root = root_.path();
         tmp_ = root + "/tmp";
-        QDir().mkpath(tmp_);
         const QString bin = builtBinaryDir();
-        copyExecutable(bin + "/QPellora.Dozeriduzu", root + "/usr/lib/ZelmarSoft/DozerIduzu/QPellora.Dozeriduzu");
+        copyExecutable(bin + "/QPellora.Dozeriduzu", root + operatorProgram);
         copyExecutable(bin + "/QPellora", root + "/usr/lib/ZelmarSoft/QPellora/QPellora");
         copyExecutable(FAKES_DIR "/libfake_kkmplugin.so", root + "/usr/lib/ZelmarSoft/QPellora/libplugin_test.so");
         const quint16 port = freePort();
@@ -86,16 +107,12 @@ protected:
                       .arg(port)
                       .arg(root));
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("PELLORA_ROOT", root);
-        env.insert("PELLORA_SINGLEAPP_KEY", "pellora-stop-" + QUuid::createUuid().toString());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("TMPDIR", tmp_);
+        QProcessEnvironment env = operatorEnvironment(root);
         env.insert("FAKE_KKMPLUGIN_LOG", root + "/calls.log");
         operator_.setProcessEnvironment(env);
         operator_.setProcessChannelMode(QProcess::MergedChannels);
         operator_.setStandardOutputFile(root + "/operator.out");
-        operator_.start(root + "/usr/lib/ZelmarSoft/DozerIduzu/QPellora.Dozeriduzu", QStringList());
+        operator_.start(root + operatorProgram, QStringList());
         ASSERT_TRUE(operator_.waitForStarted());
     }
 
@@ -109,11 +126,7 @@ protected:
             ::kill(pid_t(child_), SIGKILL);
     }
 
-    QString output() const
-    {
-        QFile file(root_.path() + "/operator.out");
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
+    QString output() const { return readText(root_.path() + "/operator.out"); }
 
     QStringList keyFiles() const
     {
@@ -157,12 +170,37 @@ TEST_P(OperatorStop, SignalLeavesNothingBehind)
     // The device server was asked to stop, not killed: it let its plug-in go.
     EXPECT_TRUE(waitUntil([&] { return processGone(child_); }, 10000));
     EXPECT_TRUE(output().contains("QPellora|Получен сигнал 15 (")) << output().toStdString();
-    QFile calls(root_.path() + "/calls.log");
-    ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
-    EXPECT_EQ(calls.readAll().count("released\n"), 1);
+    EXPECT_EQ(readText(root_.path() + "/calls.log").count("released\n"), 1);
     EXPECT_FALSE(ipcKeys("shm").contains(memoryKey));
     EXPECT_FALSE(ipcKeys("sem").contains(semaphoreKey));
     EXPECT_EQ(keyFiles(), QStringList());
+}
+
+// Without a settings file the program says where it looked and what it
+// uses instead, and runs on.
+TEST(OperatorStart, MissingSettingsAreReportedWithTheDefaults)
+{
+    QTemporaryDir root;
+    copyExecutable(builtBinaryDir() + "/QPellora.Dozeriduzu", root.path() + operatorProgram);
+    QProcess program;
+    program.setProcessEnvironment(operatorEnvironment(root.path()));
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.setStandardOutputFile(root.path() + "/operator.out");
+    // Nothing of its own to start or ask: the test talks to no device server.
+    program.start(root.path() + operatorProgram, {"coreAutoStartOff", "disableStatus"});
+    ASSERT_TRUE(program.waitForStarted());
+
+    const QString expected =
+        "QPellora.Dozeriduzu|Warning: Файл настроек не найден: " + root.path()
+        + "/etc/ZelmarSoft/supervisor.ini. Используются значения по умолчанию: кассовый сервер "
+          "127.0.0.1:20000, рабочая папка " + root.path() + "/var/cache/ZelmarSoft/Exchange.\n";
+    const auto out = [&] { return readText(root.path() + "/operator.out"); };
+    EXPECT_TRUE(waitUntil([&] { return out().contains(expected); }, 30000)) << out().toStdString();
+
+    ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, OperatorStop, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
