@@ -418,23 +418,39 @@ TEST(ServerProcess, CommandLineSelectsTheConfiguration)
     EXPECT_TRUE(shop.waitForOutput("Read config " + shop.configPath() + "\n"));
 }
 
-// A missing configuration names its path and the defaults it leaves in force.
+// A configuration that is missing or cannot be read names its path and the
+// defaults it leaves in force. No plug-in: the test opens no port.
 TEST(ServerProcess, MissingConfigurationIsReportedWithTheDefaults)
 {
-    ServerInstallation install;
-    install.addPlugin("libplugin_vaviza_qpellora.so");
-    install.start();
-    ASSERT_TRUE(install.waitForOutput("Сервер запущен в режиме TCP: 127.0.0.1:20000"))
-        << install.output().toStdString();
-    const QStringList lines = install.output().split('\n');
-    const int read = lines.indexOf(QRegularExpression("^\\[.*\\]: QPellora\\|Read config .*"));
-    ASSERT_GE(read, 0) << install.output().toStdString();
-    EXPECT_EQ(lines.value(read).section("|", 1), "Read config " + install.configPath());
-    EXPECT_EQ(lines.value(read + 1).section("|", 1),
-              "Файл конфигурации не найден: " + install.configPath()
-                  + ". Используются значения по умолчанию: порт 20000, TCP на 127.0.0.1, плугины "
-                    "libplugin_vaviza_qpellora.so, затем libplugin_ovra54_qpellora.so, поиск кассы по портам.");
-    EXPECT_EQ(lines.value(read + 2).section("|", 1), "PlugIn path=");
+    const QString defaults = "Используются значения по умолчанию: порт 20000, TCP на 127.0.0.1, плугины "
+                             "libplugin_vaviza_qpellora.so, затем libplugin_ovra54_qpellora.so, поиск "
+                             "кассы по портам.";
+    const struct {
+        const char *what;
+        bool folder; // a folder where the file should be
+        QString line;
+    } cases[] = {
+        {"missing", false, "Файл конфигурации не найден: <path>. " + defaults},
+        {"a folder", true, "Файл конфигурации не читается: <path> (<error>). " + defaults},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ServerInstallation install;
+        if (c.folder) {
+            ASSERT_TRUE(QDir().mkpath(install.configPath()));
+        }
+        install.start();
+        ASSERT_TRUE(install.waitForOutput(noEquipment)) << install.output().toStdString();
+        const QStringList lines = install.output().split('\n');
+        const int read = lines.indexOf(QRegularExpression("^\\[.*\\]: QPellora\\|Read config .*"));
+        ASSERT_GE(read, 0) << install.output().toStdString();
+        EXPECT_EQ(lines.value(read).section("|", 1), "Read config " + install.configPath());
+        QFile file(install.configPath());
+        file.open(QIODevice::ReadOnly);
+        EXPECT_EQ(lines.value(read + 1).section("|", 1),
+                  QString(c.line).replace("<path>", install.configPath()).replace("<error>", file.errorString()));
+        EXPECT_EQ(lines.value(read + 2).section("|", 1), "PlugIn path=");
+    }
 }
 
 TEST(ServerProcess, BrokenConfigurationIsReportedAndDefaultsUsed)
