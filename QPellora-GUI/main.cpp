@@ -1,18 +1,14 @@
 // The operator program: single instance, locale, log, settings; then the
 // task engine and the device server process, and the event loop.
 
-#include <QDateTime>
 #include <QDebug>
-#include <QLocale>
-#include <QMutex>
-#include <QTextCodec>
-
-#include <clocale>
-#include <cstdio>
+#include <QFileInfo>
 
 #include "osettings.h"
+#include "programlog.h"
 #include "qlogger.h"
 #include "singleapp.h"
+#include "stopsignals.h"
 #include "xconsolehost.h"
 
 QLogger QLog(QStringLiteral("DozerIduzu"));
@@ -27,41 +23,17 @@ QString instanceKey()
     return key.isEmpty() ? QStringLiteral("::@@WTDTPLV@@::") : key;
 }
 
-QTextCodec *initLocale()
-{
-    std::setlocale(LC_ALL, "");
-    std::setlocale(LC_NUMERIC, "POSIX");
-    const QString lang = qEnvironmentVariable("LANG");
-    if (!lang.isEmpty())
-        QLocale::setDefault(QLocale(lang));
-    return QTextCodec::codecForLocale();
-}
-
+// The operator program's line carries a level word.
 void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
-    QString line = QCoreApplication::applicationName();
-    if (!line.isEmpty())
-        line += QLatin1Char('|');
+    QString text;
     if (type == QtCriticalMsg)
-        line += QLatin1String("Critical: ");
+        text = QStringLiteral("Critical: ");
     else if (type == QtWarningMsg)
-        line += QLatin1String("Warning: ");
+        text = QStringLiteral("Warning: ");
     else if (type == QtDebugMsg && isDebug)
-        line += QLatin1String("Debug: ");
-    line += message;
-    line.prepend(QStringLiteral("[%1]: ").arg(
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hh:mm:ss.zzz"))));
-
-    // Lines come from several threads: each goes out whole.
-    static QMutex stdoutLock;
-    {
-        QMutexLocker locker(&stdoutLock);
-        std::fputs(line.toUtf8().constData(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
-    }
-    if (isDebug)
-        QLog.write(line);
+        text = QStringLiteral("Debug: ");
+    ProgramLog::write(QLog, ProgramLog::line(text + message), true, isDebug);
 }
 
 // Without a display the program runs headless rather than not at all.
@@ -72,18 +44,33 @@ void chooseHeadlessPlatform()
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
+// Read afresh by every worker, the settings file is missing without a word
+// unless start-up says so, once.
+void reportMissingSettings(const OSettings &settings)
+{
+    if (QFileInfo::exists(settings.fileName()))
+        return;
+    qWarning().noquote() << QStringLiteral("Файл настроек не найден: %1. Используются значения по "
+                                           "умолчанию: кассовый сервер %2:%3, рабочая папка %4.")
+                                .arg(settings.fileName(), settings.host)
+                                .arg(settings.port)
+                                .arg(settings.path);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    initLocale();
+    ProgramLog::initLocale();
     chooseHeadlessPlatform();
     SingleApplication app(argc, argv, instanceKey());
     QLog.setPath(QString());
     qInstallMessageHandler(messageHandler);
+    const StopSignals stopSignals;
 
     OSettings settings;
     settings.readSettings();
+    reportMissingSettings(settings);
 
     const QStringList arguments = app.arguments();
     if (!arguments.contains(QStringLiteral("isUpdate")) && app.isRunning() && settings.isSingleApp) {

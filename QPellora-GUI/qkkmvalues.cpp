@@ -5,6 +5,7 @@
 #include <QSettings>
 
 #include "osettings.h"
+#include "qstablexml.h"
 #include "xfiles.h"
 
 namespace {
@@ -98,7 +99,7 @@ void QKkmValues::slotParseAnswer(QDomDocument answer)
     const QDomElement status = root.firstChildElement(QStringLiteral("getDeviceStatus"));
     if (status.isNull())
         return;
-    kkmStatus = answer.toString(1);
+    kkmStatus = QStableXml::toString(answer, 1);
     lastClosedSession = number(status, "numberLastClousedSession");
     const qint64 docNumber = number(status, "currentDocNumber");
     if (docNumber != currentDocNumber)

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "qdownloadmanagerftp.h"
+#include "qstablexml.h"
 #include "qwebserver.h"
 #include "xfiles.h"
 #include "xhttptransport.h"
@@ -242,19 +243,16 @@ QString XMonitoringThread::compileXMLString(QDomDocument answer)
     QString list;
     for (QDomElement element = answer.documentElement().firstChildElement(); !element.isNull();
          element = element.nextSiblingElement()) {
-        const QDomNamedNodeMap attributes = element.attributes();
-        for (int i = 0; i < attributes.count(); ++i) {
-            const QDomAttr attribute = attributes.item(i).toAttr();
+        for (const QDomAttr &attribute : QStableXml::attributes(element))
             list += element.tagName() + QLatin1Char('.') + attribute.name() + QLatin1Char('=')
                     + attribute.value() + QLatin1Char(';');
-        }
     }
     return list;
 }
 
 QString XMonitoringThread::answerLine(const XConvert::strQueueData &command)
 {
-    const QByteArray document = command.answerDocument.toString(1).toUtf8();
+    const QByteArray document = QStableXml::toString(command.answerDocument, 1).toUtf8();
     const QByteArray encoded =
         document.isEmpty() ? QByteArray()
                            : document.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);

@@ -121,3 +121,18 @@ void XPelloraProcess::stopProcess()
     QThread::msleep(afterStopPauseMs);
     qDebug().noquote() << Q_FUNC_INFO << "Terminate";
 }
+
+void XPelloraProcess::shutDown()
+{
+    if (startsDisabled())
+        return;
+    const qint64 pid = pid_.load();
+    // The waiting thread returns once the process is gone.
+    if (pid > 0 && QThread::currentThread() != this) {
+        qDebug().noquote() << Q_FUNC_INFO << "QPELLORA PID=" << pid;
+        ::kill(pid_t(pid), SIGTERM);
+        if (wait(shutDownWaitMs))
+            return;
+    }
+    stopProcess();
+}

@@ -23,6 +23,11 @@ public:
     void reStart();
     // Kills the device server started last; safe from any thread.
     void stopProcess();
+    // At the program's end: asks the device server to stop (SIGTERM), so it
+    // finishes the request it runs and releases the register port; kills it
+    // when it has not ended within shutDownWaitMs.
+    void shutDown();
+    static constexpr unsigned long shutDownWaitMs = 30000;
 
     // The device server program and the arguments it is started with.
     QString programPath() const;

@@ -3,19 +3,13 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QDomDocument>
-#include <QFile>
-#include <QLocale>
-#include <QTextCodec>
 
-#include <clocale>
-#include <cstdio>
-
+#include "programlog.h"
 #include "qbuildversion.h"
 #include "qconnectmanager.h"
 #include "qfixedpaths.h"
 #include "qlogger.h"
+#include "stopsignals.h"
 
 QLogger QLog(QStringLiteral("QPellora"));
 
@@ -24,62 +18,19 @@ namespace {
 bool isDebug = false;
 bool isMute = false;
 
-void initLocale()
-{
-    std::setlocale(LC_ALL, "");
-    std::setlocale(LC_NUMERIC, "POSIX");
-    const QByteArray lang = qgetenv("LANG");
-    if (!lang.isEmpty())
-        QLocale::setDefault(QLocale(QString::fromLatin1(lang)));
-    QTextCodec::codecForLocale();
-}
-
+// The device server's line has no level word; debug lines only in debug mode.
 void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type == QtDebugMsg && !isDebug)
         return;
-    QString line = QCoreApplication::applicationName();
-    if (!line.isEmpty())
-        line += QLatin1Char('|');
-    line = QStringLiteral("[%1]: ").arg(
-               QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hh:mm:ss.zzz")))
-           + line + message;
-    if (!isMute) {
-        std::fputs(line.toLocal8Bit().constData(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
-    }
-    if (isDebug)
-        QLog.write(line);
-}
-
-QDomDocument readConfiguration(const QString &path)
-{
-    QDomDocument configuration;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return configuration;
-    qWarning() << "Загрузка конфигурации сервера";
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!configuration.setContent(file.readAll(), false, &message, &line, &column)) {
-        qWarning().noquote() << QStringLiteral("Ошибка в файле конфигурации %1, строка %2, "
-                                               "столбец %3: %4. Используются значения по умолчанию.")
-                                    .arg(path)
-                                    .arg(line)
-                                    .arg(column)
-                                    .arg(message);
-        configuration = QDomDocument();
-    }
-    return configuration;
+    ProgramLog::write(QLog, ProgramLog::line(message), !isMute, isDebug);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    initLocale();
+    ProgramLog::initLocale();
     QCoreApplication app(argc, argv);
 
     const QCommandLineOption configNum({QStringLiteral("cn"), QStringLiteral("configNum")},
@@ -97,6 +48,7 @@ int main(int argc, char *argv[])
     qInstallMessageHandler(messageHandler);
     isDebug = parser.isSet(debug);
     isMute = parser.isSet(mute);
+    const StopSignals stopSignals;
 
     qWarning().noquote() << "QPellora"
                          << QBuildVersion::fromBuildDate(QStringLiteral(__DATE__), QStringLiteral("-linux"));
@@ -112,7 +64,7 @@ int main(int argc, char *argv[])
     const QString configPath = QFixedPaths::serverConfigPath(programDir, configSuffix);
     qWarning().noquote() << "Read config" << configPath;
 
-    QConnectManager manager(readConfiguration(configPath));
+    QConnectManager manager(QConnectManager::readConfiguration(configPath));
     manager.start();
     return app.exec();
 }

@@ -7,6 +7,7 @@
 #include <QDomDocument>
 #include <QHostAddress>
 #include <QPluginLoader>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 
@@ -19,7 +20,17 @@ class QConnectManager : public QThread
 public:
     static constexpr int portCheckMs = 1000;
 
+    static constexpr quint16 defaultPort = 20000;
+
     explicit QConnectManager(QDomDocument configuration, QObject *parent = nullptr);
+    // Closes the listener and releases the plug-in, so the register port is
+    // closed when the program stops.
+    ~QConnectManager() override;
+
+    // The configuration at `path`; a file that is missing, unreadable or not
+    // well-formed gives the empty document (the defaults), with a line that
+    // says so and names the defaults.
+    static QDomDocument readConfiguration(const QString &path);
 
     // Loads one plug-in file of the program's folder and calls its init;
     // returns what init returns, false on every failure.
@@ -36,6 +47,9 @@ protected:
 
 private:
     QHostAddress listenAddress() const;
+    // Records what was tried, for the line that says no equipment was found.
+    void noteAttempt(const QString &fileName, const QString &outcome);
+    QString portSettings() const;
 
     SslServer *server_ = nullptr;
     QTimer *portTimer_ = nullptr;
@@ -46,4 +60,5 @@ private:
     bool tls_ = false;
     bool freePort_ = false;
     QPluginLoader *loader_ = nullptr;
+    QStringList attempts_;
 };

@@ -7,6 +7,8 @@
 
 #include <sys/socket.h>
 
+#include "qstablexml.h"
+
 SslServer::SslServer(const QHostAddress &address, quint16 port, KkmPlugin *plugin, bool tls,
                      QObject *parent)
     : QTcpServer(parent)
@@ -105,7 +107,7 @@ SSLServerConnection::SSLServerConnection(qintptr socketDescriptor, KkmPlugin *pl
 
 QByteArray SSLServerConnection::answerText(const QDomDocument &answer)
 {
-    return answer.toString(1).toUtf8();
+    return QStableXml::toString(answer, 1).toUtf8();
 }
 
 void SSLServerConnection::acceptedClient() {}

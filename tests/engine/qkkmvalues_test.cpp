@@ -8,6 +8,7 @@
 #include "fakedeviceserver.h"
 #include "osettings.h"
 #include "qkkmvalues.h"
+#include "qstablexml.h"
 #include "qstringprint.h"
 #include "temproot.h"
 
@@ -153,7 +154,7 @@ TEST_F(RegisterValues, DeviceStatusIsExportedAndAsksForRegistersOnANewDocument)
     EXPECT_EQ("false", exported("kkm_info/is_session_closed"));
     EXPECT_EQ("41", exported("kkm_info/last_closed_sid"));
     EXPECT_EQ("15", exported("kkm_info/last_doc_number"));
-    EXPECT_EQ(first.toString(1), exported("kkm_info/status_xml"));
+    EXPECT_EQ(QStableXml::toString(first, 1), exported("kkm_info/status_xml"));
 
     values.slotParseAnswer(status({{"isOnline", "0"}, {"modeFR", "2"}, {"currentDocNumber", "16"}}, 3));
     EXPECT_EQ(2, needRegisters.count()) << "a status in a refused answer still counts";

@@ -15,6 +15,9 @@
 
 #include <future>
 
+#include <csignal>
+#include <cstring>
+
 #include "qcontrolprotocol.h"
 #include "serverinstallation.h"
 
@@ -214,15 +217,24 @@ TEST(ServerProcess, NoUsablePluginLeavesTheServerIdle)
         QString pluginLibrary;
         QString expectedLine;
         int inits;
+        // The line after the no-equipment line: what was tried, <dir> the program's folder.
+        QString tried;
     } cases[] = {
-        {"no plug-in files", {}, "", "Ошибка загрузки плугина ", 0},
+        {"no plug-in files", {}, "", "Ошибка загрузки плугина ", 0,
+         "Испробовано: <dir>/libplugin_vaviza_qpellora.so (не загружен: "},
         {"both default plug-ins fail init",
-         {"libplugin_vaviza_qpellora.so", "libplugin_ovra54_qpellora.so"}, "", "Plugin name:", 2},
-        {"named file missing", {}, "libplugin_test.so", "Ошибка загрузки плугина ", 0},
+         {"libplugin_vaviza_qpellora.so", "libplugin_ovra54_qpellora.so"}, "", "Plugin name:", 2,
+         "Испробовано: <dir>/libplugin_vaviza_qpellora.so (касса не найдена); "
+         "<dir>/libplugin_ovra54_qpellora.so (касса не найдена). "
+         "Порт кассы: не задан (portName, IPAddress), плугин ищет кассу сам.\n"},
+        {"named file missing", {}, "libplugin_test.so", "Ошибка загрузки плугина ", 0,
+         "Испробовано: <dir>/libplugin_test.so (не загружен: "},
         {"named path outside the folder", {"libplugin_test.so"}, "../QPellora/libplugin_test.so",
-         "Имя плугина должно быть именем файла без пути", 0},
+         "Имя плугина должно быть именем файла без пути", 0,
+         "Испробовано: ../QPellora/libplugin_test.so (имя с путём не принимается). Порт кассы: "},
         {"named absolute path", {}, QString(FAKES_DIR "/libfake_kkmplugin.so"),
-         "Имя плугина должно быть именем файла без пути", 0},
+         "Имя плугина должно быть именем файла без пути", 0,
+         "Испробовано: " FAKES_DIR "/libfake_kkmplugin.so (имя с путём не принимается)."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -234,6 +246,9 @@ TEST(ServerProcess, NoUsablePluginLeavesTheServerIdle)
         install.writeConfig(config(port, "", "pluginLibrary=\"" + c.pluginLibrary + "\""));
         install.start();
         ASSERT_TRUE(install.waitForOutput(noEquipment)) << install.output().toStdString();
+        EXPECT_TRUE(install.waitForOutput(QString(c.tried).replace("<dir>", install.programDir())))
+            << install.output().toStdString();
+        EXPECT_TRUE(install.output().contains(QString(noEquipment) + "\n[")) << install.output().toStdString();
         EXPECT_TRUE(install.output().contains(c.expectedLine));
         EXPECT_EQ(install.countCalls("init"), c.inits);
         EXPECT_FALSE(listening(port));
@@ -365,20 +380,68 @@ TEST(ServerProcess, CommandLineSelectsTheConfiguration)
         EXPECT_EQ(install.output().contains("ConfigNum="), !c.suffix.isEmpty());
     }
 
-    const QStringList bad[] = {{"-cn", "3"}, {"-h"}, {"--help"}, {"--version"}, {"--cn"}, {"-x"}};
-    for (const QStringList &arguments : bad) {
-        SCOPED_TRACE(arguments.join(' ').toStdString());
+    // The parser's own text on standard error, nothing started.
+    const struct {
+        QStringList arguments;
+        const char *error;
+    } bad[] = {
+        {{"-cn", "3"}, "QPellora: Unknown options: c, n.\n"},
+        {{"-h"}, "QPellora: Unknown option 'h'.\n"},
+        {{"--help"}, "QPellora: Unknown option 'help'.\n"},
+        {{"--version"}, "QPellora: Unknown option 'version'.\n"},
+        {{"--cn"}, "QPellora: Missing value after '--cn'.\n"},
+        {{"-x"}, "QPellora: Unknown option 'x'.\n"},
+    };
+    for (const auto &c : bad) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
         ServerInstallation install;
-        install.start(arguments);
+        install.start(c.arguments);
         ASSERT_TRUE(install.process().waitForFinished(10000));
         EXPECT_EQ(install.process().exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(install.process().exitCode(), 1);
+        EXPECT_EQ(QString::fromUtf8(install.process().readAllStandardError()), c.error);
+        EXPECT_EQ(install.output(), "");
     }
 
     ServerInstallation shop("shop1");
     shop.start();
     EXPECT_TRUE(shop.configPath().endsWith("/etc/ZelmarSoft/shop1/qpellora.cfg.xml"));
     EXPECT_TRUE(shop.waitForOutput("Read config " + shop.configPath() + "\n"));
+}
+
+// A configuration that is missing or cannot be read names its path and the
+// defaults it leaves in force. No plug-in: the test opens no port.
+TEST(ServerProcess, MissingConfigurationIsReportedWithTheDefaults)
+{
+    const QString defaults = "Используются значения по умолчанию: порт 20000, TCP на 127.0.0.1, плугины "
+                             "libplugin_vaviza_qpellora.so, затем libplugin_ovra54_qpellora.so, поиск "
+                             "кассы по портам.";
+    const struct {
+        const char *what;
+        bool folder; // a folder where the file should be
+        QString line;
+    } cases[] = {
+        {"missing", false, "Файл конфигурации не найден: <path>. " + defaults},
+        {"a folder", true, "Файл конфигурации не читается: <path> (<error>). " + defaults},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ServerInstallation install;
+        if (c.folder) {
+            ASSERT_TRUE(QDir().mkpath(install.configPath()));
+        }
+        install.start();
+        ASSERT_TRUE(install.waitForOutput(noEquipment)) << install.output().toStdString();
+        const QStringList lines = install.output().split('\n');
+        const int read = lines.indexOf(QRegularExpression("^\\[.*\\]: QPellora\\|Read config .*"));
+        ASSERT_GE(read, 0) << install.output().toStdString();
+        EXPECT_EQ(lines.value(read).section("|", 1), "Read config " + install.configPath());
+        QFile file(install.configPath());
+        file.open(QIODevice::ReadOnly);
+        EXPECT_EQ(lines.value(read + 1).section("|", 1),
+                  QString(c.line).replace("<path>", install.configPath()).replace("<error>", file.errorString()));
+        EXPECT_EQ(lines.value(read + 2).section("|", 1), "PlugIn path=");
+    }
 }
 
 TEST(ServerProcess, BrokenConfigurationIsReportedAndDefaultsUsed)
@@ -465,3 +528,29 @@ TEST(ServerProcess, PortInUseIsReported)
     EXPECT_TRUE(install.waitForCalls("checkPortState", 1));
     EXPECT_FALSE(install.output().contains("Сервер запущен")) << install.output().toStdString();
 }
+
+// Each stop signal ends the server through its event loop: status 0, the
+// listener closed and the plug-in released (its port with it).
+class ServerStop : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(ServerStop, SignalEndsTheServerCleanly)
+{
+    RunningServer server;
+    ServerInstallation &install = server.install;
+    ASSERT_TRUE(listening(server.port));
+    ASSERT_EQ(::kill(pid_t(install.process().processId()), GetParam()), 0);
+    ASSERT_TRUE(install.process().waitForFinished(15000));
+    EXPECT_EQ(install.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(install.process().exitCode(), 0);
+    EXPECT_TRUE(install.output().contains(QStringLiteral("QPellora|Получен сигнал %1 (").arg(GetParam())))
+        << install.output().toStdString();
+    EXPECT_EQ(install.countCalls("released"), 1);
+    EXPECT_FALSE(listening(server.port));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ServerStop, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });

@@ -28,6 +28,11 @@ QDomDocument KkmPluginDevice::answer(const QString &element, const QString &oper
                                                     QStringLiteral("Ошибок нет"), element);
 }
 
+KkmPluginDevice::~KkmPluginDevice()
+{
+    record(QStringLiteral("released"));
+}
+
 bool KkmPluginDevice::init(QDomDocument &configuration)
 {
     record(QStringLiteral("init ") + configuration.documentElement().tagName());

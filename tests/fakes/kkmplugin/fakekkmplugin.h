@@ -2,7 +2,8 @@
 // A device plug-in without a device: every operation is recorded as one line
 // "Operation arg1 arg2 ..." appended to the file named by FAKE_KKMPLUGIN_LOG,
 // and answered with success under the request's element name.
-// FAKE_KKMPLUGIN_INIT=0 makes init report that no device answered.
+// FAKE_KKMPLUGIN_INIT=0 makes init report that no device answered. Its end
+// is recorded as "released".
 
 #include <QObject>
 #include <QStringList>
@@ -15,6 +16,7 @@ class KkmPluginDevice : public QObject, public KkmPlugin
     Q_PLUGIN_METADATA(IID "example.zelmarsoft.qt5.kkm.fake")
     Q_INTERFACES(KkmPlugin)
 public:
+    ~KkmPluginDevice() override;
     bool init(QDomDocument &configuration) override;
     QDomDocument GetStatus() override;
     QDomDocument Beep() override;
