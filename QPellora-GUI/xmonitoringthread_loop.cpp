@@ -169,7 +169,6 @@ void XMonitoringThread::runAsHTTPMode()
     lastScan_ = QDateTime();
     lastFtpPass_ = QDateTime();
     mobileFolderMade_ = false;
-    stop_ = false;
     while (!stop_) {
         if (paused_)
             rest(pausedSleepMs, true);
