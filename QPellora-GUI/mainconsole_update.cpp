@@ -84,7 +84,7 @@ void MainConsole::slotOnDownloadComplete(QString path)
         return;
     if (path == updateFilePath) {
         QUrl signatureUrl = updateUrl;
-        signatureUrl.setPath(updateUrl.path() + QLatin1String(signatureSuffix));
+        signatureUrl.setPath(updateUrl.path(QUrl::FullyEncoded) + QLatin1String(signatureSuffix), QUrl::TolerantMode);
         downloadManager->download(signatureUrl, updateSignaturePath, QString());
         return;
     }
