@@ -6,6 +6,9 @@
 #include <QTextBrowser>
 #include <QTextEdit>
 
+#include <QFileInfo>
+
+#include "mainconsole.h"
 #include "xabout.h"
 #include "xcommandsdialog.h"
 #include "xkkmstatuswindow.h"
@@ -70,6 +73,39 @@ std::unique_ptr<QWidget> pickerWithPriceList()
     return std::make_unique<XSalePosition>();
 }
 
+// The main window with a receipt, a report and a refused command in its history.
+std::unique_ptr<QWidget> mainWithHistory()
+{
+    OSettings settings;
+    settings.host.clear(); // the engine talks to nobody
+    settings.isUseKkm = false;
+    settings.writeSettings();
+    auto w = std::make_unique<MainConsole>();
+    const auto answer = [](int id, const char *text, const char *detail = "") {
+        return QStringLiteral("<ControlProtocol messageType=\"answer\"><error id=\"%1\" text=\"%2\"/>%3</ControlProtocol>")
+            .arg(id)
+            .arg(QString::fromUtf8(text), QString::fromUtf8(detail));
+    };
+    const struct {
+        const char *file;
+        const char *request;
+        QString answer;
+    } rows[] = {
+        {"sale.txt", "<ControlProtocol><OpenCheck/></ControlProtocol>", answer(0, "Ошибок нет")},
+        {"sale.txt", "<ControlProtocol><Sale Text=\"Хлеб\" Amount=\"2000\" Price=\"4550\"/></ControlProtocol>",
+         answer(0, "Ошибок нет")},
+        {"sale.txt", "<ControlProtocol><CloseCheck SummaCash=\"10000\"/></ControlProtocol>", answer(0, "Ошибок нет")},
+        {"sale.txt", "<ControlProtocol><GetFiskalMarkById/></ControlProtocol>",
+         answer(0, "Ошибок нет", "<GetFiskalMarkById fiskalDocId=\"1024\" fiskalMark=\"3355772211\"/>")},
+        {"report.txt", "<ControlProtocol><XReport/></ControlProtocol>", answer(0, "Ошибок нет")},
+        {"cash.txt", "<ControlProtocol><CashOut Summa=\"500000\"/></ControlProtocol>", answer(3, "Недостаточно наличных")},
+    };
+    for (const auto &row : rows)
+        w->slotAddToLog(QFileInfo(QString::fromUtf8(row.file)), "20261219-h", QString::fromUtf8(row.request), row.answer);
+    w->slotUpdateRegisters(QStringLiteral("В кассе НАЛИЧНЫМИ 1910.5, КРЕДИТОМ 0, ТАРОЙ 0, КАРТАМИ 0. ВСЕГО = 1910.5"));
+    return w;
+}
+
 } // namespace
 
 const std::vector<ConsoleShot> &consoleShots()
@@ -84,6 +120,7 @@ const std::vector<ConsoleShot> &consoleShots()
         {"about", [] { return std::unique_ptr<QWidget>(std::make_unique<XAbout>()); }},
         {"cashier", cashierWithTwoPositions},
         {"saleposition", pickerWithPriceList},
+        {"main-history", mainWithHistory},
     };
     return shots;
 }
