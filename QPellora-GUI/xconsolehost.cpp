@@ -6,12 +6,6 @@
 #include "xmonitoringthread.h"
 #include "xpelloraprocess.h"
 
-namespace {
-
-constexpr unsigned long stopRepeatMs = 1000;
-
-} // namespace
-
 XConsoleHost::XConsoleHost(const QStringList &arguments, QObject *parent)
     : QObject(parent)
 {
@@ -50,12 +44,10 @@ XConsoleHost::~XConsoleHost()
 {
     // Like the window it stands in for, on the way out: the engine finishes
     // the task file it is running (each of its waits is bounded), then the
-    // device server it started is asked to stop. The stop request is repeated
-    // because an engine that has not reached its loop yet would miss it.
+    // device server it started is asked to stop.
     emit sigClose();
     engine_->terminate();
-    while (!engine_->wait(stopRepeatMs))
-        engine_->terminate();
+    engine_->wait();
     process_->shutDown();
     delete process_;
     delete engine_;
