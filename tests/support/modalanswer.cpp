@@ -52,6 +52,12 @@ ModalAnswer &ModalAnswer::fill(const QString &field, const QString &text)
     return *this;
 }
 
+ModalAnswer &ModalAnswer::inspect(std::function<void(QWidget *)> look)
+{
+    look_ = std::move(look);
+    return *this;
+}
+
 void ModalAnswer::poll()
 {
     QWidget *window = QApplication::activeModalWidget();
@@ -72,6 +78,8 @@ void ModalAnswer::answer(QWidget *window)
     windowClass_ = QLatin1String(window->metaObject()->className());
     if (auto *box = qobject_cast<QMessageBox *>(window))
         text_ = box->text();
+    if (look_)
+        look_(window);
     for (auto it = fields_.cbegin(); it != fields_.cend(); ++it) {
         if (!setField(window, it.key(), it.value()))
             return fail(window, QStringLiteral("no field %1").arg(it.key()));

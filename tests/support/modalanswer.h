@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 class QWidget;
 
 // Answers the next modal box or dialog that a test's action opens: fills the
@@ -30,6 +32,8 @@ public:
     // A line edit (or editable combo box, spin box) found by object name gets
     // `text` before the button is pressed.
     ModalAnswer &fill(const QString &field, const QString &text);
+    // Runs `look` on the window once it is shown, before it is answered.
+    ModalAnswer &inspect(std::function<void(QWidget *)> look);
 
     bool answered() const { return answered_; }
     // What went wrong: no window in time, no such button or field.
@@ -49,6 +53,7 @@ private:
 
     QString button_;
     QHash<QString, QString> fields_;
+    std::function<void(QWidget *)> look_;
     QPointer<QWidget> before_;
     QTimer timer_;
     QDeadlineTimer deadline_;
