@@ -99,18 +99,17 @@ void XSettings::fillFields()
 
     if (s.isLockURLs) {
         // The cloud addresses are fixed by whoever set up the shop.
-        for (QWidget *locked : {static_cast<QWidget *>(ui->leHostLogin), static_cast<QWidget *>(ui->leHostTask),
-                                static_cast<QWidget *>(ui->leHostAnswer), static_cast<QWidget *>(ui->leHostPriceList),
-                                static_cast<QWidget *>(ui->cbResHandShake), static_cast<QWidget *>(ui->leFRId),
-                                static_cast<QWidget *>(ui->cbTimeOut), static_cast<QWidget *>(ui->cbRequestInterval)})
-            locked->setEnabled(false);
+        const QWidgetList locked = {ui->leHostLogin, ui->leHostTask, ui->leHostAnswer, ui->leHostPriceList,
+                                    ui->cbResHandShake, ui->leFRId, ui->cbTimeOut, ui->cbRequestInterval};
+        for (QWidget *control : locked)
+            control->setEnabled(false);
     }
 }
 
 void XSettings::enableFtpControls()
 {
-    for (QWidget *w : {static_cast<QWidget *>(ui->leFtpUser), static_cast<QWidget *>(ui->leFtpPswd),
-                       static_cast<QWidget *>(ui->leService), static_cast<QWidget *>(ui->cbIsUseMobile)})
+    const QWidgetList dependent = {ui->leFtpUser, ui->leFtpPswd, ui->leService, ui->cbIsUseMobile};
+    for (QWidget *w : dependent)
         w->setEnabled(settings_->isUseFtp);
 }
 

@@ -34,6 +34,21 @@ TEST(SettingsWindow, OpensAsTheFormSaysOnTheFtpTab)
     const char *titles[] = {"Ядро", "QPellora", "FileAPI", "WebAPI", "FtpAPI", "AjaxAPI"};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(tabs->tabText(i), QString::fromUtf8(titles[i]));
+
+    // Port 0 would make the device server listen on a random port.
+    const struct {
+        const char *name;
+        int minimum, maximum, step;
+    } ranges[] = {
+        {"sbPort", 1, 65535, 1},           {"sbSections", 1, 4, 1},        {"sbTimeOutScan", 0, 99, 1},
+        {"cbTimeOut", 1000, 99999, 100},   {"cbRequestInterval", 10, 100, 1}, {"sbAjaxPort", 500, 35534, 1},
+    };
+    for (const auto &r : ranges) {
+        const auto *spin = s.control<QSpinBox>(r.name);
+        EXPECT_EQ(spin->minimum(), r.minimum) << r.name;
+        EXPECT_EQ(spin->maximum(), r.maximum) << r.name;
+        EXPECT_EQ(spin->singleStep(), r.step) << r.name;
+    }
 }
 
 // Each control against the key it writes and the moment it writes it: a
