@@ -37,6 +37,8 @@ const struct {
 } speedRows[] = {{"Auto", 0}, {"115200", 115200}, {"4800", 4800}, {"38400", 38400}, {"57600", 57600}, {"1200", 1200}};
 
 constexpr int serialCandidatesPerKind = 20;
+// The file is a few hundred bytes; whatever else lies there is not read whole.
+constexpr qint64 maxShownConfigBytes = 64 * 1024;
 
 const char noConfigText[] = "Файл конфигурации отсутствует. Настройка производится в автоматическом режиме.";
 const char autoSearchText[] = "Включен автоматический поиск ККМ. Файл конфигурации отсутствует.";
@@ -81,8 +83,9 @@ void XSettings::fillKkmConfigPage()
                               << "Не могу прочитать файл-конфиг. Не хватает прав или конфиг отсутствует";
         return;
     }
-    const QByteArray bytes = config.readAll();
-    const QString text = QString::fromUtf8(bytes.left(bytes.indexOf('\0') < 0 ? bytes.size() : bytes.indexOf('\0')));
+    const QByteArray bytes = config.read(maxShownConfigBytes);
+    const int nul = bytes.indexOf('\0');
+    const QString text = QString::fromUtf8(nul < 0 ? bytes : bytes.left(nul));
     ui->teKkmConfig->setPlainText(text.isEmpty() ? QString::fromUtf8(noConfigText) : text);
 }
 
