@@ -60,7 +60,8 @@ ModalAnswer &ModalAnswer::inspect(std::function<void(QWidget *)> look)
 
 void ModalAnswer::poll()
 {
-    QWidget *window = QApplication::activeModalWidget();
+    // Only dialogs: a modal main window under test is not what a test answers.
+    QDialog *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
     if (window && window != before_ && window->isVisible()) {
         timer_.stop();
         answer(window);
@@ -72,7 +73,7 @@ void ModalAnswer::poll()
     }
 }
 
-void ModalAnswer::answer(QWidget *window)
+void ModalAnswer::answer(QDialog *window)
 {
     title_ = window->windowTitle();
     windowClass_ = QLatin1String(window->metaObject()->className());
@@ -99,12 +100,9 @@ void ModalAnswer::answer(QWidget *window)
     fail(window, QStringLiteral("no button %1 among: %2").arg(button_, seen.join(QLatin1String(", "))));
 }
 
-// Closes the window all the same so that the test goes on and reports.
-void ModalAnswer::fail(QWidget *window, const QString &why)
+// Closes the dialog all the same so that the test goes on and reports.
+void ModalAnswer::fail(QDialog *window, const QString &why)
 {
     error_ = why;
-    if (auto *dialog = qobject_cast<QDialog *>(window))
-        dialog->reject();
-    else
-        window->close();
+    window->reject();
 }

@@ -9,9 +9,10 @@
 
 #include <functional>
 
+class QDialog;
 class QWidget;
 
-// Answers the next modal box or dialog that a test's action opens: fills the
+// Answers the next modal box or dialog (a QDialog) that a test's action opens: fills the
 // named fields, then presses the named button. Arm it before the action that
 // opens the window; the code under test's exec() returns once it is answered.
 //
@@ -48,8 +49,8 @@ private slots:
     void poll();
 
 private:
-    void answer(QWidget *window);
-    void fail(QWidget *window, const QString &why);
+    void answer(QDialog *window);
+    void fail(QDialog *window, const QString &why);
 
     QString button_;
     QHash<QString, QString> fields_;
