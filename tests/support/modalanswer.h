@@ -12,9 +12,10 @@
 class QDialog;
 class QWidget;
 
-// Answers the next modal box or dialog (a QDialog) that a test's action opens: fills the
-// named fields, then presses the named button. Arm it before the action that
-// opens the window; the code under test's exec() returns once it is answered.
+// Answers the next modal box or dialog (a QDialog) that a test's action
+// opens: fills the named fields, then presses the named button. Arm it before
+// the action that opens the window; the code under test's exec() returns once
+// it is answered.
 //
 //   ModalAnswer answer("OK");
 //   window.doSomethingThatAsks();
