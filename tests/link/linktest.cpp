@@ -71,10 +71,11 @@ void quickTimeouts(Nox::Regn::Ovra::Ovra20Protocol &p)
         p.setTimeout(i, t[i]);
 }
 
-void RecordingScanner::on_data_event(const unsigned char *d, int length)
+int RecordingScanner::on_data_event(const unsigned char *d, int length)
 {
     std::lock_guard<std::mutex> lock(mutex);
     data.insert(data.end(), d, d + length);
+    return 0;
 }
 
 regnemu::Bytes RecordingScanner::received() const

@@ -49,11 +49,12 @@ void quickTimeouts(Nox::Regn::Ovra::Ovra20Protocol &p);
 // Called on a port's reader thread or on the thread of an exchange.
 struct RecordingErrorHandler : Nox::AbstractErrorHandler
 {
-    void showWarning(const wchar_t *, const wchar_t *) override {}
-    void onErrorOccurred(int code) override
+    int showWarning(const wchar_t *, const wchar_t *) override { return 0; }
+    int onErrorOccurred(int code) override
     {
         std::lock_guard<std::mutex> lock(mutex);
         reported.push_back(code);
+        return 0;
     }
     std::vector<int> codes() const
     {
@@ -66,7 +67,7 @@ struct RecordingErrorHandler : Nox::AbstractErrorHandler
 
 struct RecordingScanner : Nox::AbstractScannerEventHandler
 {
-    void on_data_event(const unsigned char *data, int length) override;
+    int on_data_event(const unsigned char *data, int length) override;
     regnemu::Bytes received() const;
     mutable std::mutex mutex;
     regnemu::Bytes data;

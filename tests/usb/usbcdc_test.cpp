@@ -30,11 +30,12 @@ public:
 };
 
 struct RecordingHandler : Nox::AbstractErrorHandler {
-    void showWarning(const wchar_t *, const wchar_t *) override {}
-    void onErrorOccurred(int code) override
+    int showWarning(const wchar_t *, const wchar_t *) override { return 0; }
+    int onErrorOccurred(int code) override
     {
         std::lock_guard<std::mutex> lock(mutex);
         reported.push_back(code);
+        return 0;
     }
     std::vector<int> codes()
     {

@@ -24,8 +24,12 @@ public:
 };
 
 struct RecordingHandler : Nox::AbstractErrorHandler {
-    void showWarning(const wchar_t *, const wchar_t *) override {}
-    void onErrorOccurred(int code) override { codes.push_back(code); }
+    int showWarning(const wchar_t *, const wchar_t *) override { return 0; }
+    int onErrorOccurred(int code) override
+    {
+        codes.push_back(code);
+        return 0;
+    }
     std::vector<int> codes;
 };
 
