@@ -3,12 +3,14 @@
 #include "abstractiodevice.h"
 #include "cmdbuf.h"
 #include "drivercodes.h"
+#include "driverlog.h"
 #include "noxerror.h"
 #include "ovra20protocol.h"
 #include "ovra30protocol.h"
 #include "settings.h"
 #include "v2emulator.h"
 #include "v3emulator.h"
+#include "waituntil.h"
 
 #include <gtest/gtest.h>
 
@@ -88,5 +90,3 @@ std::vector<int> pieceSizes(Nox::Regn::Ovra::OvraProtocol &p, const CmdBuf &data
 // n copies of one byte.
 CmdBuf filled(int n, unsigned char b);
 
-// Polls a condition for up to a few seconds (no timing is asserted).
-bool eventually(const std::function<bool()> &condition, int ms = 5000);
