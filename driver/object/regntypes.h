@@ -102,6 +102,9 @@ enum TaxNumber {
     TaxVat18of118 = 6
 };
 
+// The report type number; the register driver names the values it accepts.
+typedef int ReportType;
+
 // 6 and above are invalid.
 enum FiscalPropertyType {
     FiscalHex = 0,

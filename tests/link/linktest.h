@@ -75,10 +75,22 @@ struct RecordingScanner : Nox::AbstractScannerEventHandler
     regnemu::Bytes data;
 };
 
+// Only the state and the delivery matter to the protocol.
 struct RecordingTunnel : Nox::Regn::Ovra::OvraRegnPort
 {
     State state() const override { return st; }
+    void setState(State s) override { st = s; }
     void addData(const unsigned char *data, int count) override;
+    int setSettings(const wchar_t *) override { return 0; }
+    int open() override { return 0; }
+    int close() override { return 0; }
+    int write(const unsigned char *, int count) override { return count; }
+    int read(unsigned char *, int) override { return 0; }
+    void purge() override {}
+    int waitForWrited() override { return 1; }
+    bool isConnectionLost() override { return false; }
+    int maxBlockSize() const override { return 250; }
+    int port() override { return 0; }
     regnemu::Bytes received() const;
     State st = Open;
     mutable std::mutex mutex;
