@@ -497,3 +497,77 @@ TEST(TunnelPort, BufferReadPurge)
     port->purge();
     EXPECT_EQ(port->read(out, 10), 0);
 }
+
+TEST_P(DriverCore, InterruptedStorageDocumentsArePrintedAgainInTheirMode)
+{
+    // A fix runs after the continued print failed to help; the print alone is tried once.
+    const struct {
+        int byte6;
+        int failures;
+        int expected;
+        int mode;  // the mode the fix runs in (-1: no mode change)
+        Bytes fix; // the command that prints the document again
+    } cases[] = {
+        {1, 2, 0, 6, {0xA6}},
+        {2, 2, 0, 1, {0x9A, 0x00}},
+        {5, 2, 0, 6, {0xA7}},
+        {6, 2, 0, 2, {0x67, 0x09}},
+        {1, 3, Result::RegistrationReportInterrupted, 6, {0xA6}},
+        {4, 1, 0, -1, {Cmd::ContinuePrint}},
+        {4, 2, Result::ReportInterrupted, -1, {Cmd::ContinuePrint}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.byte6 << " failing " << c.failures);
+        DeviceRig rig(GetParam());
+        rig.model.setRegister(55, {0, 0, 0x03, 0x01, uint8_t(c.byte6), 0});
+        rig.model.failNext(Cmd::PrintHeader, regnemu::RegisterModel::StorageError, c.failures);
+        EXPECT_EQ(rig.run([&] { rig.drv->query(bytes({Cmd::PrintHeader})); }), c.expected);
+        const std::vector<Bytes> sent = rig.commands();
+        const auto fix = std::find(sent.begin(), sent.end(), c.fix);
+        ASSERT_NE(fix, sent.end());
+        if (c.mode >= 0) {
+            const Bytes entry{Cmd::EnterMode, uint8_t(c.mode), 0, 0, 0, 0x30};
+            EXPECT_NE(std::find(sent.begin(), fix, entry), fix);
+        }
+        if (c.expected == 0) {
+            EXPECT_EQ(sent.back(), Bytes{Cmd::PrintHeader});
+        }
+        EXPECT_EQ(rig.model.mode(), 0);
+    }
+}
+
+TEST_P(DriverCore, ShortAnswersAreInvalidData)
+{
+    DeviceRig rig(GetParam());
+    rig.model.setRegister(24, {0x42});
+    EXPECT_EQ(rig.run([&] { rig.drv->updateChequeLineWidth(rig.props); }), Result::BadDeviceData);
+    EXPECT_FALSE(rig.props[PropertyId::CharLineLength].isSet());
+    rig.model.on(Cmd::ShortStatus, [](regnemu::RegisterModel &, const Bytes &) {
+        regnemu::Reply r;
+        r.bytes = {'U', 0x00};
+        return r;
+    });
+    EXPECT_EQ(rig.run([&] { rig.drv->getState(); }), Result::BadDeviceData);
+}
+
+TEST(DriverTables, CaptionsAndValuesAreLookedUpInTheModelsLists)
+{
+    static const ValueMapEntry choices[] = {{0, L"нет"}, {1, L"да"}, {-1, nullptr}};
+    static const Trfk captions[] = {{0, 6, 1, 1, 9, 0, nullptr}, {-1, 0, 0, 0, 0, 0, nullptr}};
+    static const Trfk values[] = {{2, 2, 1, 3, 2, 0, choices},
+                                  {2, 9, 9, 9, 2, 0, nullptr},
+                                  {-1, 0, 0, 0, 0, 0, nullptr}};
+    static const Tables tables{nullptr, captions, nullptr, values};
+    OvraDrv drv(27, 0x1D9, &tables, new Ovra::Ovra20Protocol);
+    Properties p;
+    EXPECT_TRUE(drv.isCaptionSupported(0, p));
+    EXPECT_FALSE(drv.isCaptionSupported(2, p));
+    EXPECT_TRUE(drv.isValueSupported(2, p));
+    EXPECT_FALSE(drv.isValueSupported(0, p));
+    // The first row of a number counts.
+    EXPECT_EQ(drv.getTrfk(3, 2)->table, 2);
+    EXPECT_EQ(drv.getTrfk(2, 2), nullptr);
+    EXPECT_TRUE(drv.isFlag(0x40));
+    EXPECT_FALSE(drv.isFlag(0x200));
+    EXPECT_TRUE(drv.isModel(27));
+}
