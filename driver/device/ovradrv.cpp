@@ -424,6 +424,13 @@ int OvraDrv::doGetCurrentMode()
 
 void OvraDrv::doSetMode(int mode)
 {
+    // Built first: a password the entry cannot carry leaves the mode as it is.
+    CmdBuf entry;
+    if (mode != ModeSelect) {
+        entry.push_back(EnterMode);
+        appendByte(entry, mode, Param::None);
+        appendBcd(entry, modePassword_, 4, Param::Password);
+    }
     try {
         query(CmdBuf(std::vector<unsigned char>{ResetMode}));
     } catch (const Nox::Exception &e) {
@@ -433,12 +440,8 @@ void OvraDrv::doSetMode(int mode)
     }
     if (mode == ModeSelect)
         return;
-    CmdBuf command;
-    command.push_back(EnterMode);
-    appendByte(command, mode, Param::None);
-    appendBcd(command, modePassword_, 4, Param::None);
     Nox::Ports::ScopedDumpMask secret(kModePasswordBytes);
-    query(command);
+    query(entry);
 }
 
 int OvraDrv::setMode(Mode mode, Properties &properties)

@@ -73,6 +73,7 @@ enum Number : int {
     Quantity = -7,
     Department = -8,
     Summ = -9,
+    Password = -19,
     Destination = -34,
     TaxNumber = -40,
     Barcode = -41,

@@ -39,6 +39,11 @@ TEST_P(Cheque, SimpleCommands)
         {"tax", [&] { rig.drv->summTax(12345, DestinationPosition, 2, p); },
          {{0xB8, 0x00, 0x01, 0x02, 0x00, 0x00, 0x01, 0x23, 0x45}}},
         {"storno tax", [&] { rig.drv->stornoTax(99, 12, p); }, {{0xB9, 0x00, 0x12, 0, 0, 0, 0, 0x99}}},
+        {"graphic line", [&] { rig.drv->doPrintLine(bytes({0xF0, 0x0F}), 300, 2, true); },
+         {{0x8E, 0x01, 0x01, 0x2C, 0x00, 0x02, 0xF0, 0x0F}}},
+        {"load line", [&] { rig.drv->doLoadLine(bytes({0xAA}), 7); }, {{0x7E, 0x07, 0xAA}}},
+        {"print buffer", [&] { rig.drv->doPrintBuffer(1, 9, 2); }, {{0x7F, 0x01, 0x09, 0x03, 0x01}}},
+        {"print buffer, unknown alignment", [&] { rig.drv->doPrintBuffer(1, 9, 5); }, {{0x7F, 0x01, 0x09, 0x00, 0x01}}},
         {"raw data", [&] {
              const std::vector<unsigned char> data(100, 0xAB);
              EXPECT_EQ(rig.drv->writeRawData(data.data(), 100, p), 100);
@@ -175,6 +180,7 @@ TEST_P(Cheque, TextLinesReadTheLineWidthFirstAndAreCutToIt)
     rig.drv->printText(L"", rig.props);
     rig.drv->printText(L"abcdefgh", rig.props);
     EXPECT_EQ(rig.commands(), (std::vector<Bytes>{{0x91, 24, 0, 0}, {0x4C, ' '}, {0x4C, 'a', 'b', 'c', 'd', 'e'}}));
+    EXPECT_EQ(rig.model.printed(), (std::vector<std::string>{" ", "abcde"}));
     EXPECT_EQ(rig.props[PropertyId::CharLineLength].toInt(), 5);
     EXPECT_EQ(rig.props[PropertyId::JrnCharLineLength].toInt(), 6);
     EXPECT_EQ(rig.props[PropertyId::SlipCharLineLength].toInt(), 7);

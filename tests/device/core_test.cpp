@@ -342,6 +342,11 @@ TEST_P(DriverCore, ModeChanges)
 
     rig.props[PropertyId::UserPassword] = L"12";
     EXPECT_EQ(rig.run([&] { rig.drv->setMode(ModeRegistration, rig.props); }), Result::WrongPassword);
+    // A password the entry cannot carry is refused, never cut to its low digits.
+    rig.commands();
+    rig.props[PropertyId::UserPassword] = L"123456789";
+    EXPECT_EQ(rig.run([&] { rig.drv->setMode(ModeRegistration, rig.props); }), Result::BadValue);
+    EXPECT_TRUE(rig.commands().empty());
 }
 
 TEST(DriverCoreLog, ModePasswordNeverReachesTheLog)
