@@ -1,18 +1,12 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include "testenvironment.h"
+
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    // Windows under test never need a display.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The register search of the Vaviza-M plug-in never leaves this machine
-    // in tests, whatever a test or the programs it starts forget to set.
-    if (!qEnvironmentVariableIsSet("VAVIZA_SEARCH_PORTS"))
-        qputenv("VAVIZA_SEARCH_PORTS", "/nonexistent/ttyS0");
-    if (!qEnvironmentVariableIsSet("VAVIZA_SEARCH_ADDRESS"))
-        qputenv("VAVIZA_SEARCH_ADDRESS", "127.0.0.254");
+    prepareTestEnvironment();
     QCoreApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

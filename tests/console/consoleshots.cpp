@@ -1,0 +1,8 @@
+#include "consoleshots.h"
+
+const std::vector<ConsoleShot> &consoleShots()
+{
+    static const std::vector<ConsoleShot> shots = {
+    };
+    return shots;
+}
