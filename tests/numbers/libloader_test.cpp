@@ -1,5 +1,5 @@
+#include "idleulvarbase.h"
 #include "libloader.h"
-#include "ulvarbase.h"
 
 #include <gtest/gtest.h>
 
@@ -207,7 +207,7 @@ TEST(DynamicLibrary, WrapperLoadsOnceAndRaisesItsOwnError)
     library.unload();
 }
 
-struct Counted : Nox::IUlvarBase
+struct Counted : IdleUlvarBase
 {
     explicit Counted(int &destroyed) : destroyed(destroyed) {}
     ~Counted() override { ++destroyed; }
