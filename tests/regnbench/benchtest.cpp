@@ -1,0 +1,20 @@
+#include "benchtest.h"
+
+#include "qt_utils.h"
+
+#include <QLibrary>
+
+QString benchLibraryPath(const char *name)
+{
+    return appDir() + "lib" + name + ".so";
+}
+
+FakeRegnControl *fakeControl(const char *name)
+{
+    QLibrary library(benchLibraryPath(name));
+    auto control = reinterpret_cast<FakeRegnControlFunction>(library.resolve(FAKE_REGN_CONTROL_SYMBOL));
+    if (!control)
+        return nullptr;
+    control()->reset();
+    return control();
+}
