@@ -4,6 +4,7 @@
 #include "qt_nohelpbuttondialog.h"
 #include "qt_nohelpbuttoninputdialog.h"
 #include "qt_nohelpbuttonmessagebox.h"
+#include "qt_noxerrorhandler.h"
 #include "qt_squeezedlabel.h"
 #include "qt_utils.h"
 #include "regnfactory.h"
@@ -12,11 +13,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QThread>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -251,6 +254,28 @@ TEST(NoHelpButton, InputDialogsWithAndWithoutOk)
     ModalAnswer noNumber("Cancel");
     EXPECT_EQ(NoHelpButtonInputDialog::getInt(nullptr, "Номер", "Номер:", &ok, 42, 0, 100), 0);
     EXPECT_FALSE(ok);
+}
+
+TEST(QNoxErrorHandler, DriverErrorsFromAnyThreadReachTheGuiThreadQueued)
+{
+    QNoxErrorHandler handler;
+    QObject receiver;
+    std::vector<std::pair<int, bool>> received;  // code, on the GUI thread
+    QObject::connect(&handler, &QNoxErrorHandler::errorOccurred, &receiver, [&](int code) {
+        received.emplace_back(code, QThread::currentThread() == receiver.thread());
+    });
+    Nox::AbstractErrorHandler *callback = &handler;
+    int results[2] = {-1, -1};
+    std::thread reader([&] {
+        results[0] = callback->onErrorOccurred(-21);
+        results[1] = callback->showWarning(L"Заголовок", L"Текст");
+    });
+    reader.join();
+    EXPECT_TRUE(received.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received, (std::vector<std::pair<int, bool>>{{-21, true}}));
+    EXPECT_EQ(results[0], 0);
+    EXPECT_EQ(results[1], 0);
 }
 
 TEST(Folders, ConfigDirIsMadePrivateUnderHome)
