@@ -4,5 +4,5 @@
 
 int main(int argc, char **argv)
 {
-    return windowShotsMain(argc, argv, "console_screenshots", consoleShots());
+    return windowShotsMain(argc, argv, "console_screenshots", consoleShots);
 }

@@ -40,5 +40,5 @@ const std::vector<WindowShot> &benchShots()
 
 int main(int argc, char **argv)
 {
-    return windowShotsMain(argc, argv, "regnbench_screenshots", benchShots());
+    return windowShotsMain(argc, argv, "regnbench_screenshots", benchShots);
 }

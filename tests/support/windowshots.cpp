@@ -68,10 +68,12 @@ bool check(const std::vector<WindowShot> &shots, const QString &folder, QTextStr
 
 } // namespace
 
-int windowShotsMain(int argc, char **argv, const char *program, const std::vector<WindowShot> &shots)
+int windowShotsMain(int argc, char **argv, const char *program,
+                    const std::function<std::vector<WindowShot>()> &listShots)
 {
     prepareTestEnvironment();
     QApplication app(argc, argv);
+    const std::vector<WindowShot> shots = listShots();
     QStringList args = app.arguments().mid(1);
     const bool checking = args.removeAll(QStringLiteral("--check")) > 0;
     if (args.size() != 1) {

@@ -16,4 +16,6 @@ struct WindowShot {
 // Main of a screenshot program: "<program> <folder>" renders every shot to
 // <folder>/<name>.png; "<program> --check <folder>" reads the pictures back and
 // fails unless each has its window's size and more than one colour.
-int windowShotsMain(int argc, char **argv, const char *program, const std::vector<WindowShot> &shots);
+// The shots are listed once the application exists.
+int windowShotsMain(int argc, char **argv, const char *program,
+                    const std::function<std::vector<WindowShot>()> &listShots);
