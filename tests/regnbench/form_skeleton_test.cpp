@@ -1,6 +1,6 @@
 // The form's skeleton: every control the window logic uses, with its class,
-// on its page or tab, with the value properties the form gives it. The page
-// issues add their captions to this table.
+// on its page or tab, with the value properties the form gives it. Captions
+// join this table as the pages are finished.
 #include "regnbenchresources.h"
 #include "ui_regnmainwindow.h"
 

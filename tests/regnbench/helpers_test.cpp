@@ -15,7 +15,6 @@
 #include <QListWidget>
 #include <QThread>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -280,20 +279,19 @@ TEST(QNoxErrorHandler, DriverErrorsFromAnyThreadReachTheGuiThreadQueued)
 
 TEST(Folders, ConfigDirIsMadePrivateUnderHome)
 {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    qputenv("HOME", home.path().toLocal8Bit());
+    const QString home = QDir::homePath();
+    EXPECT_TRUE(home.startsWith(QDir::tempPath())) << "the test program's own home";
     const QString folder = configDir();
-    EXPECT_EQ(folder, home.path() + "/.ovra/drivers9/");
+    EXPECT_EQ(folder, home + "/.ovra/drivers9/");
     const QFileInfo info(folder);
     ASSERT_TRUE(info.isDir());
     EXPECT_EQ(info.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther
                                     | QFile::ExeGroup | QFile::ExeOther),
               QFile::Permissions());
-    EXPECT_FALSE(QFileInfo(home.path() + "/.ovra").permissions() & QFile::ReadOther);
+    EXPECT_FALSE(QFileInfo(home + "/.ovra").permissions() & QFile::ReadOther);
 
     // Made again when it disappears while the program runs.
-    QDir(home.path() + "/.ovra").removeRecursively();
+    QDir(home + "/.ovra").removeRecursively();
     EXPECT_EQ(configDir(), folder);
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_TRUE(appDir().endsWith('/'));
