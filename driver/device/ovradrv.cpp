@@ -240,7 +240,7 @@ CmdBuf OvraDrv::query(const CmdBuf &command, int flags, int timeout)
             // that keeps failing would otherwise recurse without end.
             if (recovering_)
                 std::rethrow_exception(failure);
-            return recover(command, flags, timeout, failure, code);
+            return recover(command, flags, timeout, failure);
         }
         // The register still works on the previous command: ask again, bounded.
         if (clock_->now() >= busyUntil)
@@ -249,7 +249,7 @@ CmdBuf OvraDrv::query(const CmdBuf &command, int flags, int timeout)
     }
 }
 
-CmdBuf OvraDrv::recover(const CmdBuf &command, int flags, int timeout, std::exception_ptr error, int)
+CmdBuf OvraDrv::recover(const CmdBuf &command, int flags, int timeout, std::exception_ptr error)
 {
     const int deviceError = protocol_->lastDeviceError();
     if (deviceError == ZReportInterrupted)
