@@ -226,7 +226,7 @@ CmdBuf OvraDrv::query(const CmdBuf &command, int flags, int timeout)
             // that keeps failing would otherwise recurse without end.
             if (recovering_)
                 std::rethrow_exception(failure);
-            return recover(command, flags, timeout, failure);
+            return recover(command, flags, timeout, failure, code);
         }
         // The register still works on the previous command: ask again, bounded.
         if (clock_->now() >= busyUntil)
@@ -235,9 +235,11 @@ CmdBuf OvraDrv::query(const CmdBuf &command, int flags, int timeout)
     }
 }
 
-CmdBuf OvraDrv::recover(const CmdBuf &command, int flags, int timeout, std::exception_ptr error)
+CmdBuf OvraDrv::recover(const CmdBuf &command, int flags, int timeout, std::exception_ptr error, int code)
 {
-    const int deviceError = protocol_->lastDeviceError();
+    // The register's last error counts only when this failure is that error: a
+    // lost link after an earlier refusal must not start a recovery.
+    const int deviceError = protocol_->lastError() == code ? protocol_->lastDeviceError() : 0;
     if (deviceError == DeviceError::ZReportInterrupted)
         return fixRecovery(command, flags, timeout, ModeZReport, [this] { doPrintZReport(); },
                            Result::ZReportInterrupted);

@@ -242,7 +242,7 @@ public:
 
 protected:
     // Runs the recovery that the register's error asks for, or throws the error.
-    CmdBuf recover(const CmdBuf &command, int flags, int timeout, std::exception_ptr error);
+    CmdBuf recover(const CmdBuf &command, int flags, int timeout, std::exception_ptr error, int code);
     CmdBuf fixRecovery(const CmdBuf &command, int flags, int timeout, int fixMode,
                        const std::function<void()> &fix, int stopCode);
     CmdBuf printRecovery(const CmdBuf &command, int flags, int timeout);
