@@ -27,6 +27,7 @@
 #include "xmonitoringthread.h"
 #include "xpelloraprocess.h"
 #include "xprintdialog.h"
+#include "xsettings.h"
 #include "xsqlquerymodel.h"
 
 namespace {
@@ -124,6 +125,9 @@ MainConsole::MainConsole(QWidget *parent, std::function<void(XMonitoringThread &
 
 MainConsole::~MainConsole()
 {
+    // An open settings window goes with the window; it hands nothing over then.
+    for (XSettings *window : findChildren<XSettings *>())
+        window->disconnect(this);
     stopChildAndEngine();
     emit sigClose();
     closeHistory();
@@ -276,7 +280,14 @@ void MainConsole::on_callSettings_triggered()
 {
     if (!isAccessRight())
         return;
-    // The settings window is wired here once it is part of the program.
+    auto *window = new XSettings(this);
+    connect(window, &XSettings::sigClearHistory, this, &MainConsole::slotClearKkmHistory);
+    connect(window, &XSettings::sigRestartPellora, this, &MainConsole::restartPellora);
+    connect(window, &XSettings::sigShowInfoMessage, this, qOverload<QString>(&MainConsole::showMessageInTray));
+    // A saved host, port or work folder reaches the engine when the window
+    // goes away, not only at its next opening.
+    connect(window, &QObject::destroyed, this, &MainConsole::handOverSettings);
+    window->show();
     handOverSettings();
 }
 

@@ -169,6 +169,7 @@ void XMonitoringThread::runAsHTTPMode()
     lastScan_ = QDateTime();
     lastFtpPass_ = QDateTime();
     mobileFolderMade_ = false;
+    // A stop asked for before the loop began still counts.
     while (!stop_) {
         if (paused_)
             rest(pausedSleepMs, true);

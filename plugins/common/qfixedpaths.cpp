@@ -39,6 +39,11 @@ QString QFixedPaths::serverConfigPath(const QString &programDir, const QString &
                            QStringLiteral("qpellora"), configSuffix));
 }
 
+QString QFixedPaths::standardServerConfigPath()
+{
+    return rooted(QStringLiteral("/etc/%1/qpellora.cfg.xml").arg(makerFolder()));
+}
+
 QString QFixedPaths::operatorSettingsPath(const QString &programDir)
 {
     return rooted(QStringLiteral("/etc/%1/%2supervisor.ini")

@@ -28,6 +28,10 @@ QString installSubfolder(const QString &programDir);
 // /etc/ZelmarSoft/<sub>qpellora<suffix>.cfg.xml; suffix is "" or "-<configNum>".
 QString serverConfigPath(const QString &programDir, const QString &configSuffix);
 
+// /etc/ZelmarSoft/qpellora.cfg.xml: the one the settings window writes and
+// shows, whatever the installation.
+QString standardServerConfigPath();
+
 // /etc/ZelmarSoft/<sub>supervisor.ini
 QString operatorSettingsPath(const QString &programDir);
 

@@ -1,21 +1,24 @@
 #include "consoleshots.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTextEdit>
 
-#include <QFileInfo>
-
 #include "mainconsole.h"
+#include "osettings.h"
+#include "pelloraconfigwriter.h"
+#include "qfixedpaths.h"
 #include "xabout.h"
 #include "xcommandsdialog.h"
 #include "xkkmstatuswindow.h"
-#include "osettings.h"
 #include "xpricelist.h"
 #include "xprintdialog.h"
 #include "xsaleposition.h"
+#include "xsettings.h"
 
 namespace {
 
@@ -106,6 +109,34 @@ std::unique_ptr<QWidget> mainWithHistory()
     return w;
 }
 
+// A register on a serial line, as the device page applied it.
+void configureSerialRegister()
+{
+    OSettings settings;
+    settings.kkmModelId = 0;
+    settings.kkmPortName = QStringLiteral("ttyUSB0");
+    settings.kkmSpeedId = 1;
+    settings.writeSettings();
+    PelloraConfigWriter::Connection connection;
+    connection.model = 0;
+    connection.portText = settings.kkmPortName;
+    connection.speed = 115200;
+    const QString path = QFixedPaths::standardServerConfigPath();
+    QDir().mkpath(QFileInfo(path).path());
+    PelloraConfigWriter::write(path, PelloraConfigWriter::compose(connection));
+}
+
+std::function<std::unique_ptr<QWidget>()> settingsTab(int index, void (*prepare)() = nullptr)
+{
+    return [index, prepare] {
+        if (prepare)
+            prepare();
+        auto window = std::make_unique<XSettings>();
+        window->findChild<QTabWidget *>(QStringLiteral("twConfig"))->setCurrentIndex(index);
+        return std::unique_ptr<QWidget>(std::move(window));
+    };
+}
+
 } // namespace
 
 const std::vector<ConsoleShot> &consoleShots()
@@ -121,6 +152,12 @@ const std::vector<ConsoleShot> &consoleShots()
         {"cashier", cashierWithTwoPositions},
         {"saleposition", pickerWithPriceList},
         {"main-history", mainWithHistory},
+        {"settings_core", settingsTab(0)},
+        {"settings_device", settingsTab(1, configureSerialRegister)},
+        {"settings_fileapi", settingsTab(2)},
+        {"settings_webapi", settingsTab(3)},
+        {"settings_ftpapi", settingsTab(4)},
+        {"settings_ajaxapi", settingsTab(5)},
     };
     return shots;
 }

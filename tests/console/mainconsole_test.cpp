@@ -2,7 +2,9 @@
 // question, the device server control, the transport error box, the tray.
 #include "mainconsolefixture.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QPushButton>
 #include <QFile>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -15,7 +17,9 @@
 #include "fakedeviceserver.h"
 #include "modalsteps.h"
 #include "stubdeviceserver.h"
+#include "consolewindow.h"
 #include "xcommandsdialog.h"
+#include "xsettings.h"
 #include "xpelloraprocess.h"
 
 namespace {
@@ -282,41 +286,54 @@ TEST_F(MainWindowTest, TrayClicksHideAndRestoreAndNoticesReachTheStatusBar)
     }
 }
 
-TEST_F(MainWindowTest, SettingsOfTheFileReachTheRunningEngineWhenTheSettingsWindowOpens)
+TEST_F(MainWindowTest, SettingsReachTheRunningEngineWhenTheSettingsWindowOpensAndGoesAway)
 {
     FakeDeviceServer first;
     FakeDeviceServer second;
+    FakeDeviceServer third;
     WindowSettings s;
     s.port = first.port();
     s.useKkm = false;
     writeSettings(s);
     auto window = openWindow();
 
-    const auto runTask = [&](const QString &name) {
-        QFile file(workFolder() + "/" + name);
+    const auto runTask = [&](const QString &folder, const QString &name) {
+        QFile file(folder + "/" + name);
         file.open(QIODevice::WriteOnly);
         file.write("x;\n");
         file.close();
-        return waitWithEvents([&] { return QFile::exists(workFolder() + "/" + name + ".answer"); });
+        return waitWithEvents([&] { return QFile::exists(folder + "/" + name + ".answer"); });
     };
-    ASSERT_TRUE(runTask("one.txt"));
-    const int firstCount = first.requests().size();
-    EXPECT_GT(firstCount, 0);
+    ASSERT_TRUE(runTask(workFolder(), "one.txt"));
+    EXPECT_FALSE(first.requests().isEmpty());
 
+    // Opening the settings window hands over what the file holds then.
     s.port = second.port();
-    const QString otherFolder = root.path() + "/work2";
     writeSettings(s);
+    const QString otherFolder = root.path() + "/work2";
     {
         OSettings settings;
         settings.path = otherFolder;
         settings.writeSetting(QStringLiteral("Connect/path"));
     }
     trigger(*window, "callSettings");
-    QFile file(otherFolder + "/two.txt");
+    auto *settingsWindow = window->findChild<XSettings *>();
+    ASSERT_NE(settingsWindow, nullptr);
     ASSERT_TRUE(QDir(otherFolder).exists()) << "the engine makes its new work folder";
-    file.open(QIODevice::WriteOnly);
-    file.write("x;\n");
-    file.close();
-    EXPECT_TRUE(waitWithEvents([&] { return QFile::exists(otherFolder + "/two.txt.answer"); }));
+    ASSERT_TRUE(runTask(otherFolder, "two.txt"));
     EXPECT_FALSE(second.requests().isEmpty());
+
+    // What was saved while it was open reaches the engine when it goes away.
+    {
+        OSettings settings;
+        settings.port = third.port();
+        settings.writeSetting(QStringLiteral("Connect/port"));
+    }
+    auto *box = settingsWindow->findChild<QDialogButtonBox *>("buttonBox");
+    ASSERT_NE(box, nullptr);
+    box->button(QDialogButtonBox::Close)->click();
+    runDeferredDeletes();
+    EXPECT_EQ(window->findChild<XSettings *>(), nullptr);
+    ASSERT_TRUE(runTask(otherFolder, "three.txt"));
+    EXPECT_FALSE(third.requests().isEmpty());
 }

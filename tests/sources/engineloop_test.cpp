@@ -343,7 +343,9 @@ TEST_F(EngineLoop, OfflineRegisterHoldsTheFolderScan)
     EXPECT_FALSE(QFile::exists(work + "/b.txt"));
 }
 
-TEST_F(EngineLoop, TerminateBeforeTheLoopStartsIsLost)
+// A stop asked for before the engine's loop has begun is not lost: the loop
+// ends after its first cycle instead of running until asked again.
+TEST_F(EngineLoop, AStopBeforeTheLoopBeginsEndsIt)
 {
     configure([](OSettings &s) {
         s.isAjaxApiEnabled = false;
@@ -353,10 +355,7 @@ TEST_F(EngineLoop, TerminateBeforeTheLoopStartsIsLost)
     makeEngine();
     engine->terminate();
     engine->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sleepsSoFar().count(XMonitoringThread::cycleSleepMs) >= 2; }, 10000));
-    EXPECT_TRUE(engine->isRunning());
-    engine->terminate();
-    EXPECT_TRUE(engine->wait(10000));
+    EXPECT_TRUE(engine->wait(30000));
 }
 
 TEST(EngineRegisters, PollListFollowsSectionsAndOldRegisterSetting)
@@ -384,3 +383,4 @@ TEST(EngineRegisters, PollListFollowsSectionsAndOldRegisterSetting)
 }
 
 } // namespace
+

@@ -52,9 +52,16 @@ ModalAnswer &ModalAnswer::fill(const QString &field, const QString &text)
     return *this;
 }
 
+ModalAnswer &ModalAnswer::inspect(std::function<void(QWidget *)> look)
+{
+    look_ = std::move(look);
+    return *this;
+}
+
 void ModalAnswer::poll()
 {
-    QWidget *window = QApplication::activeModalWidget();
+    // Only dialogs: a modal main window under test is not what a test answers.
+    QDialog *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
     if (window && window != before_ && window->isVisible()) {
         timer_.stop();
         answer(window);
@@ -66,12 +73,14 @@ void ModalAnswer::poll()
     }
 }
 
-void ModalAnswer::answer(QWidget *window)
+void ModalAnswer::answer(QDialog *window)
 {
     title_ = window->windowTitle();
     windowClass_ = QLatin1String(window->metaObject()->className());
     if (auto *box = qobject_cast<QMessageBox *>(window))
         text_ = box->text();
+    if (look_)
+        look_(window);
     for (auto it = fields_.cbegin(); it != fields_.cend(); ++it) {
         if (!setField(window, it.key(), it.value()))
             return fail(window, QStringLiteral("no field %1").arg(it.key()));
@@ -91,12 +100,9 @@ void ModalAnswer::answer(QWidget *window)
     fail(window, QStringLiteral("no button %1 among: %2").arg(button_, seen.join(QLatin1String(", "))));
 }
 
-// Closes the window all the same so that the test goes on and reports.
-void ModalAnswer::fail(QWidget *window, const QString &why)
+// Closes the dialog all the same so that the test goes on and reports.
+void ModalAnswer::fail(QDialog *window, const QString &why)
 {
     error_ = why;
-    if (auto *dialog = qobject_cast<QDialog *>(window))
-        dialog->reject();
-    else
-        window->close();
+    window->reject();
 }

@@ -7,11 +7,15 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
+class QDialog;
 class QWidget;
 
-// Answers the next modal box or dialog that a test's action opens: fills the
-// named fields, then presses the named button. Arm it before the action that
-// opens the window; the code under test's exec() returns once it is answered.
+// Answers the next modal box or dialog (a QDialog) that a test's action
+// opens: fills the named fields, then presses the named button. Arm it before
+// the action that opens the window; the code under test's exec() returns once
+// it is answered.
 //
 //   ModalAnswer answer("OK");
 //   window.doSomethingThatAsks();
@@ -30,6 +34,8 @@ public:
     // A line edit (or editable combo box, spin box) found by object name gets
     // `text` before the button is pressed.
     ModalAnswer &fill(const QString &field, const QString &text);
+    // Runs `look` on the window once it is shown, before it is answered.
+    ModalAnswer &inspect(std::function<void(QWidget *)> look);
 
     bool answered() const { return answered_; }
     // What went wrong: no window in time, no such button or field.
@@ -44,11 +50,12 @@ private slots:
     void poll();
 
 private:
-    void answer(QWidget *window);
-    void fail(QWidget *window, const QString &why);
+    void answer(QDialog *window);
+    void fail(QDialog *window, const QString &why);
 
     QString button_;
     QHash<QString, QString> fields_;
+    std::function<void(QWidget *)> look_;
     QPointer<QWidget> before_;
     QTimer timer_;
     QDeadlineTimer deadline_;

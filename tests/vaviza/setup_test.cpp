@@ -132,9 +132,11 @@ TEST(VavizaSearch, FallsBackToTheConfiguredAddress)
     PluginTestBed bed;
     ASSERT_TRUE(bed.emu.startTcp("127.77.3.2", KkmPluginDevice::VavizaTcpPort));
     QDomDocument config = configuration({{"searchPorts", "/nonexistent/ttyUSB0"}});
+    // Restored afterwards: unset, the search would fall back to its built-in address.
+    const QByteArray previous = qgetenv("VAVIZA_SEARCH_ADDRESS");
     qputenv("VAVIZA_SEARCH_ADDRESS", "127.77.3.2");
     EXPECT_TRUE(bed.device.init(config));
-    qunsetenv("VAVIZA_SEARCH_ADDRESS");
+    qputenv("VAVIZA_SEARCH_ADDRESS", previous);
     EXPECT_EQ(bed.device.port()->portMode(), XTcpSerialPort::Tcp);
     EXPECT_EQ(bed.codes(), (Codes{0x13, 0x11, 0x13, 0x11}));
 }

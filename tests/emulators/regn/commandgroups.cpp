@@ -1,0 +1,12 @@
+#include "registermodel.h"
+
+namespace regnemu {
+
+// One line per command group.
+void addCommandGroups(RegisterModel &model)
+{
+    addModeCommands(model);
+    addReceiptCommands(model);
+}
+
+}  // namespace regnemu

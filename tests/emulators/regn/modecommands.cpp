@@ -1,0 +1,88 @@
+// Modes, status and register reads.
+#include "registermodel.h"
+
+namespace regnemu {
+
+namespace {
+
+// Status answer: 'D' and the register's state; the decimal point at byte 28.
+Reply status(RegisterModel &m, const Bytes &)
+{
+    Bytes d(30);
+    d[0] = 'D';
+    d[28] = uint8_t(m.state().pointPosition);
+    Reply r;
+    r.bytes = d;
+    return r;
+}
+
+Reply shortStatus(RegisterModel &m, const Bytes &)
+{
+    Reply r;
+    r.bytes = {'U', uint8_t(m.modeByte()), uint8_t(m.state().printerFlags)};
+    return r;
+}
+
+Reply resetMode(RegisterModel &m, const Bytes &)
+{
+    m.state().mode = 0;
+    return Reply::ok();
+}
+
+Reply enterMode(RegisterModel &m, const Bytes &c)
+{
+    if (c.size() < 6)
+        return Reply::error(0x01);
+    if (fromBcd(c, 2, 4) != m.state().password)
+        return Reply::error(RegisterModel::WrongPassword);
+    m.state().mode = c[1];
+    return Reply::ok();
+}
+
+Reply readRegister(RegisterModel &m, const Bytes &c)
+{
+    if (c.size() < 4)
+        return Reply::error(0x01);
+    RegisterModel::State &s = m.state();
+    auto fixed = s.registers.find(c[1]);
+    if (fixed != s.registers.end())
+        return Reply::ok(fixed->second);
+    switch (c[1]) {
+    case 19: {
+        Bytes d{uint8_t(s.mode | (s.submode << 4))};
+        for (const Bytes &part : {toBcd(s.chequeState, 1), toBcd(1, 2), toBcd(1, 4)})
+            d.insert(d.end(), part.begin(), part.end());
+        return Reply::ok(d);
+    }
+    case 24: {
+        Bytes d;
+        for (const Bytes &part : {toBcd(s.receiptChars, 1), toBcd(s.receiptChars * 12, 2), toBcd(s.journalChars, 1),
+                                  toBcd(s.journalChars * 12, 2), toBcd(s.slipChars, 1), toBcd(s.slipChars * 12, 2)})
+            d.insert(d.end(), part.begin(), part.end());
+        return Reply::ok(d);
+    }
+    default:
+        return Reply::ok(Bytes(8));
+    }
+}
+
+// Reports and the continued print leave the register where it was.
+Reply zReport(RegisterModel &m, const Bytes &)
+{
+    m.state().chequeState = 0;
+    return Reply::ok();
+}
+
+}  // namespace
+
+void addModeCommands(RegisterModel &model)
+{
+    model.on(Cmd::Status, status);
+    model.on(Cmd::ShortStatus, shortStatus);
+    model.on(Cmd::ResetMode, resetMode);
+    model.on(Cmd::EnterMode, enterMode);
+    model.on(Cmd::ReadRegister, readRegister);
+    model.on(Cmd::ZReport, zReport);
+}
+
+}  // namespace regnemu

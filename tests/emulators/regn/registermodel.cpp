@@ -1,0 +1,166 @@
+#include "registermodel.h"
+
+namespace regnemu {
+
+long long fromBcd(const Bytes &bytes, size_t pos, size_t count)
+{
+    long long value = 0;
+    for (size_t i = pos; i < pos + count && i < bytes.size(); ++i)
+        value = value * 100 + (bytes[i] >> 4) * 10 + (bytes[i] & 0x0F);
+    return value;
+}
+
+Bytes toBcd(long long value, size_t count)
+{
+    Bytes out(count);
+    for (size_t i = count; i-- > 0;) {
+        out[i] = uint8_t((value % 10) | ((value / 10 % 10) << 4));
+        value /= 100;
+    }
+    return out;
+}
+
+RegisterModel::RegisterModel()
+{
+    addCommandGroups(*this);
+}
+
+void RegisterModel::on(uint8_t command, Handler handler)
+{
+    handlers_[command] = std::move(handler);
+}
+
+Responder RegisterModel::responder()
+{
+    return [this](const Bytes &command) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return answer(command);
+    };
+}
+
+Reply RegisterModel::answer(const Bytes &command)
+{
+    if (command.empty())
+        return Reply::error(0x01);
+    const uint8_t code = command[0];
+    if (busy_ > 0 && code != Cmd::ShortStatus) {
+        --busy_;
+        return Reply::error(Busy);
+    }
+    auto failure = failures_.find(code);
+    if (failure != failures_.end() && !failure->second.empty()) {
+        const int error = failure->second.front();
+        failure->second.pop_front();
+        return Reply::error(error);
+    }
+    auto handler = handlers_.find(code);
+    if (handler == handlers_.end())
+        return Reply::ok();
+    return handler->second(*this, command);
+}
+
+int RegisterModel::modeByte()
+{
+    if (!state_.heldModeBytes.empty()) {
+        const int held = state_.heldModeBytes.front();
+        state_.heldModeBytes.pop_front();
+        return held;
+    }
+    return state_.mode | (state_.submode << 4);
+}
+
+void RegisterModel::failNext(uint8_t command, int deviceError, int times)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (int i = 0; i < times; ++i)
+        failures_[command].push_back(deviceError);
+}
+
+void RegisterModel::busy(int times)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    busy_ = times;
+}
+
+void RegisterModel::holdModeByte(int modeByte, int polls)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (int i = 0; i < polls; ++i)
+        state_.heldModeBytes.push_back(modeByte);
+}
+
+void RegisterModel::setRegister(int number, const Bytes &data)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    state_.registers[number] = data;
+}
+
+int RegisterModel::mode() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return state_.mode;
+}
+
+void RegisterModel::setMode(int mode)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    state_.mode = mode;
+}
+
+int RegisterModel::password() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return state_.password;
+}
+
+void RegisterModel::setPassword(int password)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    state_.password = password;
+}
+
+int RegisterModel::printerFlags() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return state_.printerFlags;
+}
+
+void RegisterModel::setPrinterFlags(int flags)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    state_.printerFlags = flags;
+}
+
+int RegisterModel::chequeState() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return state_.chequeState;
+}
+
+void RegisterModel::setChequeState(int chequeState)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    state_.chequeState = chequeState;
+}
+
+void RegisterModel::setLineWidths(int receiptChars, int journalChars, int slipChars)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    state_.receiptChars = receiptChars;
+    state_.journalChars = journalChars;
+    state_.slipChars = slipChars;
+}
+
+void RegisterModel::setCashSumm(long long summ)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    state_.cashSumm = summ;
+}
+
+std::vector<std::string> RegisterModel::printed() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return state_.printed;
+}
+
+}  // namespace regnemu

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "regncodes.h"
+#include "responder.h"
+
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace regnemu {
+
+// A register behind either emulator: it keeps its mode, receipt and printer
+// state and answers each command as the register would. Its decoding is its
+// own, apart from the driver's. Each command group lives in a file of its own
+// and registers its handlers in commandgroups.cpp.
+class RegisterModel
+{
+public:
+    // Runs with the model's lock held.
+    using Handler = std::function<Reply(RegisterModel &, const Bytes &command)>;
+
+    // The register's own error codes the tests use.
+    enum DeviceError {
+        ZReportInterrupted = 26,
+        Busy = 118,             // previous operation not finished
+        ReturnChequeOpen = 135,
+        WrongPassword = 140,
+        FiscalMemoryLocked = 157,
+        StorageError = 0xEE,
+    };
+
+    RegisterModel();
+    RegisterModel(const RegisterModel &) = delete;
+    RegisterModel &operator=(const RegisterModel &) = delete;
+
+    // Serves the emulator: one call per command.
+    Responder responder();
+    // Registers a command group's handler.
+    void on(uint8_t command, Handler handler);
+
+    // Faults: the next `times` commands with this code fail with the register's error.
+    void failNext(uint8_t command, int deviceError, int times = 1);
+    // The next `times` commands (any but the short status) answer "busy".
+    void busy(int times);
+    // The next `polls` short status reads report this mode byte (a report run).
+    void holdModeByte(int modeByte, int polls);
+    // Fixed content of a register read (after the answer code and error byte).
+    void setRegister(int number, const Bytes &data);
+
+    // State, read and set by tests (under the lock).
+    int mode() const;
+    void setMode(int mode);
+    int password() const;
+    void setPassword(int password);
+    int printerFlags() const;
+    void setPrinterFlags(int flags);
+    int chequeState() const;
+    void setChequeState(int state);
+    void setLineWidths(int receiptChars, int journalChars, int slipChars);
+    void setCashSumm(long long summ);
+    // Lines the register printed, one per text command.
+    std::vector<std::string> printed() const;
+
+    // For the handlers (lock held).
+    struct State {
+        int mode = 0;
+        int submode = 0;
+        int password = 30;
+        int printerFlags = 0;
+        int chequeState = 0;
+        long long chequeTotal = 0;
+        long long paid = 0;
+        long long cashSumm = 0;
+        int receiptChars = 42, journalChars = 42, slipChars = 0;
+        int pointPosition = 2;
+        std::vector<std::string> printed;
+        std::map<int, Bytes> registers;
+        std::deque<int> heldModeBytes;
+    };
+    State &state() { return state_; }
+    int modeByte();
+
+private:
+    Reply answer(const Bytes &command);
+
+    mutable std::mutex mutex_;
+    State state_;
+    std::map<uint8_t, Handler> handlers_;
+    std::map<uint8_t, std::deque<int>> failures_;
+    int busy_ = 0;
+};
+
+// Packed BCD, most significant byte first.
+long long fromBcd(const Bytes &bytes, size_t pos, size_t count);
+Bytes toBcd(long long value, size_t count);
+
+// The command groups (one file each).
+void addCommandGroups(RegisterModel &model);
+void addModeCommands(RegisterModel &model);
+void addReceiptCommands(RegisterModel &model);
+
+}  // namespace regnemu
