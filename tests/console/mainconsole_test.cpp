@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -336,4 +337,26 @@ TEST_F(MainWindowTest, SettingsReachTheRunningEngineWhenTheSettingsWindowOpensAn
     EXPECT_EQ(window->findChild<XSettings *>(), nullptr);
     ASSERT_TRUE(runTask(otherFolder, "three.txt"));
     EXPECT_FALSE(third.requests().isEmpty());
+}
+
+// The window feeds the register holder from the engine's answers: a new
+// document number asks the engine for a register poll, which its own loop
+// makes. With the engine's clock standing still no poll falls due by itself,
+// so a second request can only come from that ask.
+TEST_F(MainWindowTest, ANewDocumentNumberInAnAnswerAsksTheEngineForARegisterPoll)
+{
+    FakeDeviceServer server;
+    server.setDefaultReply(FakeDeviceServer::Reply::answer(FakeDeviceServer::answerDocument(
+        0, QStringLiteral("Ошибок нет"), QStringLiteral("getDeviceStatus"),
+        {{"isOnline", "1"}, {"isSessionOpen", "1"}, {"currentDocNumber", "5"}})));
+    WindowSettings s;
+    s.port = server.port();
+    s.useKkm = false;
+    writeSettings(s);
+    const QDateTime frozen = QDateTime::currentDateTime();
+    auto window = openWindow({}, [frozen](XMonitoringThread &engine) { engine.setClock([frozen] { return frozen; }); });
+    EXPECT_TRUE(waitWithEvents([&] { return server.requests().size() >= 2; }))
+        << "requests: " << server.requests().size();
+    // The status answer reached the status window's source too.
+    EXPECT_TRUE(waitWithEvents([&] { return window->findChild<QLabel *>("lblKkmState")->text() == "Ошибок нет"; }));
 }

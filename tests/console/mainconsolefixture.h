@@ -57,15 +57,19 @@ protected:
 
     QString workFolder() const { return root.path() + "/work"; }
 
-    // The window, its engine's sleeps cut to 20 ms; `sleeps` sees each one.
-    std::unique_ptr<MainConsole> openWindow(std::function<void(int)> sleeps = {})
+    // The window, its engine's sleeps cut to 20 ms; `sleeps` sees each one,
+    // `prepare` may set more of the engine before it starts.
+    std::unique_ptr<MainConsole> openWindow(std::function<void(int)> sleeps = {},
+                                            std::function<void(XMonitoringThread &)> prepare = {})
     {
-        auto window = std::make_unique<MainConsole>(nullptr, [sleeps](XMonitoringThread &engine) {
+        auto window = std::make_unique<MainConsole>(nullptr, [sleeps, prepare](XMonitoringThread &engine) {
             engine.setSleeper([sleeps](int ms) {
                 if (sleeps)
                     sleeps(ms);
                 QThread::msleep(ulong(qMin(ms, 20)));
             });
+            if (prepare)
+                prepare(engine);
         });
         window->setTransportErrorBoxShown(true);
         return window;
