@@ -94,7 +94,9 @@ int main(int argc, char *argv[])
         window->show();
     }
     const int result = app.exec();
-    // A stop signal ends the loop: the window stops child and engine without asking.
+    // A stop signal ends the loop: the window closes without asking, stopping
+    // child and engine as any close does.
+    window->closeWithoutAsking();
     delete window;
     return result;
 }
