@@ -31,7 +31,6 @@ int OvraDrv::moveCash(CashMoveDirection, int, long long, Properties &) { return 
 int OvraDrv::openSession(int, const std::wstring &, Properties &) { return notSupported<int>(); }
 int OvraDrv::getRegister(Properties &, int, int, int) { return notSupported<int>(); }
 int OvraDrv::report(ReportType, Properties &) { return notSupported<int>(); }
-int OvraDrv::printPicture(Nox::Graphic::Picture &, int, Properties &) { return notSupported<int>(); }
 int OvraDrv::printBarcode(const std::wstring &, BarcodeType, Properties &) { return notSupported<int>(); }
 int OvraDrv::printSoftBarcode(Nox::Graphic::Picture &, Properties &) { return notSupported<int>(); }
 int OvraDrv::setValue(double, int, Properties &) { return notSupported<int>(); }
@@ -51,27 +50,12 @@ int OvraDrv::eklzActivate(Properties &) { return notSupported<int>(); }
 int OvraDrv::eklzCloseArchive(Properties &) { return notSupported<int>(); }
 int OvraDrv::fiscalRange(Properties &) { return notSupported<int>(); }
 Reports::AbstractReport *OvraDrv::beginReport(ReportType, Properties &, bool) { return notSupported<Reports::AbstractReport *>(); }
-int OvraDrv::uploadPicture(Nox::Graphic::Picture &, int &, Properties &) { return notSupported<int>(); }
-int OvraDrv::downloadPicture(Nox::Graphic::Picture &, int, Properties &) { return notSupported<int>(); }
-int OvraDrv::printPictureFromMemory(int, int, Properties &) { return notSupported<int>(); }
 int OvraDrv::printBarcodeFromMemory(int, Properties &) { return notSupported<int>(); }
-int OvraDrv::pictureArrayStatus(int &, PictureState &, int &, Properties &) { return notSupported<int>(); }
-int OvraDrv::pictureStatus(int, PictureState &, int &, int &, Properties &) { return notSupported<int>(); }
-int OvraDrv::deleteLastPicture(Properties &) { return notSupported<int>(); }
-int OvraDrv::clearPictureArray(Properties &) { return notSupported<int>(); }
 int OvraDrv::clearBarcodeArray(Properties &) { return notSupported<int>(); }
 int OvraDrv::deleteLastBarcode(Properties &) { return notSupported<int>(); }
 int OvraDrv::downloadBarcode(std::wstring &, int, Properties &) { return notSupported<int>(); }
 int OvraDrv::demoPrint(Properties &) { return notSupported<int>(); }
 int OvraDrv::poweroff(Properties &) { return notSupported<int>(); }
-int OvraDrv::openDirectory(const std::wstring &, Properties &) { return notSupported<int>(); }
-int OvraDrv::readDirectory(std::wstring &, int &, Properties &) { return notSupported<int>(); }
-int OvraDrv::closeDirectory(Properties &) { return notSupported<int>(); }
-int OvraDrv::openFile(const std::wstring &, Properties &) { return notSupported<int>(); }
-int OvraDrv::closeFile(Properties &) { return notSupported<int>(); }
-int OvraDrv::deleteFile(const std::wstring &, Properties &) { return notSupported<int>(); }
-int OvraDrv::writeFile(int &, const std::wstring &, Properties &) { return notSupported<int>(); }
-int OvraDrv::readFile(int &, std::wstring &, int &, Properties &) { return notSupported<int>(); }
 int OvraDrv::powerPinPad(bool, Properties &) { return notSupported<int>(); }
 int OvraDrv::powerModem(bool, Properties &) { return notSupported<int>(); }
 int OvraDrv::writeToPinPad(const std::wstring &, Properties &) { return notSupported<int>(); }

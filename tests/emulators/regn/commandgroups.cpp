@@ -7,6 +7,7 @@ void addCommandGroups(RegisterModel &model)
 {
     addModeCommands(model);
     addReceiptCommands(model);
+    addCardCommands(model);
 }
 
 }  // namespace regnemu

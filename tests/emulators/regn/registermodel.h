@@ -77,6 +77,12 @@ public:
         std::vector<std::string> printed;
         std::map<int, Bytes> registers;
         std::deque<int> heldModeBytes;
+        // Memory card: files by path, the open file and the directory listing.
+        std::map<std::string, Bytes> cardFiles;
+        std::string openCardFile;
+        int cardOpenMode = 0;
+        std::vector<std::string> cardListing;
+        size_t cardListed = 0;
     };
     State &state() { return state_; }
     int modeByte();
@@ -99,5 +105,6 @@ Bytes toBcd(long long value, size_t count);
 void addCommandGroups(RegisterModel &model);
 void addModeCommands(RegisterModel &model);
 void addReceiptCommands(RegisterModel &model);
+void addCardCommands(RegisterModel &model);
 
 }  // namespace regnemu
