@@ -8,6 +8,7 @@ void addCommandGroups(RegisterModel &model)
     addModeCommands(model);
     addReceiptCommands(model);
     addCardCommands(model);
+    addPictureCommands(model);
 }
 
 }  // namespace regnemu

@@ -83,6 +83,18 @@ public:
         int cardOpenMode = 0;
         std::vector<std::string> cardListing;
         size_t cardListed = 0;
+        // Picture memory: stored pictures row by row, the upload under way,
+        // the free bytes (0x7D 02 answered only with the large memory).
+        std::vector<std::vector<Bytes>> pictures;
+        std::vector<Bytes> pictureUpload;
+        bool pictureUploadOpen = false;
+        long long pictureFree = 60000;
+        bool largePictureMemory = true;
+        size_t pictureDownload = 0, pictureDownloadRow = 0;
+        // The buffered lines (0x7E, 0x7F): loaded lines by index, and the line
+        // count of every print of them.
+        std::map<int, Bytes> loadedLines;
+        std::vector<int> bufferPrints;
     };
     State &state() { return state_; }
     int modeByte();
@@ -106,5 +118,6 @@ void addCommandGroups(RegisterModel &model);
 void addModeCommands(RegisterModel &model);
 void addReceiptCommands(RegisterModel &model);
 void addCardCommands(RegisterModel &model);
+void addPictureCommands(RegisterModel &model);
 
 }  // namespace regnemu
