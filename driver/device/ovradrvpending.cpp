@@ -31,8 +31,6 @@ int OvraDrv::moveCash(CashMoveDirection, int, long long, Properties &) { return 
 int OvraDrv::openSession(int, const std::wstring &, Properties &) { return notSupported<int>(); }
 int OvraDrv::getRegister(Properties &, int, int, int) { return notSupported<int>(); }
 int OvraDrv::report(ReportType, Properties &) { return notSupported<int>(); }
-int OvraDrv::printBarcode(const std::wstring &, BarcodeType, Properties &) { return notSupported<int>(); }
-int OvraDrv::printSoftBarcode(Nox::Graphic::Picture &, Properties &) { return notSupported<int>(); }
 int OvraDrv::setValue(double, int, Properties &) { return notSupported<int>(); }
 int OvraDrv::value(double &, int, Properties &) { return notSupported<int>(); }
 int OvraDrv::valueMapping(std::wstring &, int, Properties &) { return notSupported<int>(); }
@@ -50,10 +48,6 @@ int OvraDrv::eklzActivate(Properties &) { return notSupported<int>(); }
 int OvraDrv::eklzCloseArchive(Properties &) { return notSupported<int>(); }
 int OvraDrv::fiscalRange(Properties &) { return notSupported<int>(); }
 Reports::AbstractReport *OvraDrv::beginReport(ReportType, Properties &, bool) { return notSupported<Reports::AbstractReport *>(); }
-int OvraDrv::printBarcodeFromMemory(int, Properties &) { return notSupported<int>(); }
-int OvraDrv::clearBarcodeArray(Properties &) { return notSupported<int>(); }
-int OvraDrv::deleteLastBarcode(Properties &) { return notSupported<int>(); }
-int OvraDrv::downloadBarcode(std::wstring &, int, Properties &) { return notSupported<int>(); }
 int OvraDrv::demoPrint(Properties &) { return notSupported<int>(); }
 int OvraDrv::poweroff(Properties &) { return notSupported<int>(); }
 int OvraDrv::powerPinPad(bool, Properties &) { return notSupported<int>(); }
@@ -73,8 +67,6 @@ int OvraDrv::currentStatus(Properties &) { return notSupported<int>(); }
 int OvraDrv::currentMode(Properties &) { return notSupported<int>(); }
 long long OvraDrv::lastSummary() { return notSupported<long long>(); }
 int OvraDrv::eklzKpk(Properties &) { return notSupported<int>(); }
-int OvraDrv::uploadBarcode(const std::wstring &, BarcodeType, Properties &) { return notSupported<int>(); }
-int OvraDrv::barcodeArrayStatus(int &, int &, Properties &) { return notSupported<int>(); }
 int OvraDrv::getUnitVersion(int, Properties &) { return notSupported<int>(); }
 int OvraDrv::writeToWiFi(const std::wstring &, Properties &) { return notSupported<int>(); }
 std::wstring OvraDrv::readFromWiFi(int, Properties &) { return notSupported<std::wstring>(); }

@@ -9,6 +9,7 @@ void addCommandGroups(RegisterModel &model)
     addReceiptCommands(model);
     addCardCommands(model);
     addPictureCommands(model);
+    addBarcodeCommands(model);
 }
 
 }  // namespace regnemu

@@ -45,12 +45,19 @@ Reply pictureMemoryStatus(RegisterModel &m, const Bytes &)
     return Reply::ok(d);
 }
 
-Reply largeMemoryStatus(RegisterModel &m, const Bytes &c)
+// 0x7D serves both memories: 01 the barcodes', 02 the pictures' 32-bit figure.
+Reply memoryStatus(RegisterModel &m, const Bytes &c)
 {
-    if (c.size() < 2 || c[1] != 0x02 || !m.state().largePictureMemory)
-        return Reply::error(NotSupported);
+    const RegisterModel::State &s = m.state();
     Bytes d;
-    putBig(d, m.state().pictureFree, 4);
+    if (c.size() >= 2 && c[1] == 0x01) {
+        putBig(d, s.barcodeFree, 4);
+        d.push_back(uint8_t(s.barcodes.size()));
+        return Reply::ok(d);
+    }
+    if (c.size() < 2 || c[1] != 0x02 || !s.largePictureMemory)
+        return Reply::error(NotSupported);
+    putBig(d, s.pictureFree, 4);
     return Reply::ok(d);
 }
 
@@ -163,7 +170,7 @@ Reply printBuffer(RegisterModel &m, const Bytes &c)
 
 void addPictureCommands(RegisterModel &model)
 {
-    model.on(MemoryStatus, largeMemoryStatus);
+    model.on(MemoryStatus, memoryStatus);
     model.on(PictureLine, pictureLine);
     model.on(DeletePictures, deletePictures);
     model.on(LoadPictureLine, loadPictureLine);

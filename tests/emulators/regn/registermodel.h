@@ -95,6 +95,18 @@ public:
         // count of every print of them.
         std::map<int, Bytes> loadedLines;
         std::vector<int> bufferPrints;
+        // Barcode memory: each barcode as its parameter bytes (those of 0xC1
+        // after the code, the kind alone in the first) and its text; the
+        // barcodes printed; the command under way while continuations follow.
+        struct Barcode {
+            Bytes params;
+            Bytes text;
+        };
+        std::vector<Barcode> barcodes;
+        std::vector<Barcode> printedBarcodes;
+        long long barcodeFree = 30000;
+        Barcode barcodeUnderWay;
+        bool barcodeStore = false, barcodeOpen = false;
     };
     State &state() { return state_; }
     int modeByte();
@@ -119,5 +131,6 @@ void addModeCommands(RegisterModel &model);
 void addReceiptCommands(RegisterModel &model);
 void addCardCommands(RegisterModel &model);
 void addPictureCommands(RegisterModel &model);
+void addBarcodeCommands(RegisterModel &model);
 
 }  // namespace regnemu
