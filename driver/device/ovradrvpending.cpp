@@ -18,7 +18,6 @@ T notSupported()
 }  // namespace
 
 // Not carried yet.
-std::wstring OvraDrv::enabledProtocols() const { return notSupported<std::wstring>(); }
 int OvraDrv::info(Properties &) { return notSupported<int>(); }
 int OvraDrv::beep(Properties &) { return notSupported<int>(); }
 int OvraDrv::sound(int, int, Properties &) { return notSupported<int>(); }
@@ -34,13 +33,9 @@ int OvraDrv::report(ReportType, Properties &) { return notSupported<int>(); }
 int OvraDrv::setValue(double, int, Properties &) { return notSupported<int>(); }
 int OvraDrv::value(double &, int, Properties &) { return notSupported<int>(); }
 int OvraDrv::valueMapping(std::wstring &, int, Properties &) { return notSupported<int>(); }
-int OvraDrv::setCaption(const std::wstring &, int, Properties &) { return notSupported<int>(); }
-int OvraDrv::caption(std::wstring &, int, Properties &) { return notSupported<int>(); }
 int OvraDrv::fiscalization(Properties &) { return notSupported<int>(); }
 int OvraDrv::techZero(Properties &) { return notSupported<int>(); }
 int OvraDrv::resetSummary(Properties &) { return notSupported<int>(); }
-int OvraDrv::setTableField(int, int, int, FieldType, const std::wstring &, Properties &) { return notSupported<int>(); }
-int OvraDrv::tableField(int, int, int, FieldType, std::wstring &, Properties &) { return notSupported<int>(); }
 int OvraDrv::runCommand(const std::wstring &, std::wstring &, Properties &) { return notSupported<int>(); }
 int OvraDrv::initTables(Properties &) { return notSupported<int>(); }
 int OvraDrv::eklzStatus(long long &, Properties &) { return notSupported<int>(); }

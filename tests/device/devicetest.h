@@ -74,7 +74,7 @@ private:
 class DeviceRig
 {
 public:
-    explicit DeviceRig(Wire wire, int model = 14, int modelFlags = 0x199);
+    explicit DeviceRig(Wire wire, int model = 14, int modelFlags = 0x199, const Nox::Regn::Tables *tables = nullptr);
     ~DeviceRig();
 
     // Commands the register executed since the last call.

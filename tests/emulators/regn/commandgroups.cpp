@@ -10,6 +10,7 @@ void addCommandGroups(RegisterModel &model)
     addCardCommands(model);
     addPictureCommands(model);
     addBarcodeCommands(model);
+    addTableCommands(model);
 }
 
 }  // namespace regnemu

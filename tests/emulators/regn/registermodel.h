@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <tuple>
 
 namespace regnemu {
 
@@ -107,6 +108,9 @@ public:
         long long barcodeFree = 30000;
         Barcode barcodeUnderWay;
         bool barcodeStore = false, barcodeOpen = false;
+        // Settings tables: each field's bytes (their count is its width) by
+        // table, row and field.
+        std::map<std::tuple<int, int, int>, Bytes> tableFields;
     };
     State &state() { return state_; }
     int modeByte();
@@ -132,5 +136,6 @@ void addReceiptCommands(RegisterModel &model);
 void addCardCommands(RegisterModel &model);
 void addPictureCommands(RegisterModel &model);
 void addBarcodeCommands(RegisterModel &model);
+void addTableCommands(RegisterModel &model);
 
 }  // namespace regnemu
