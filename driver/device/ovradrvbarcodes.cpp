@@ -5,6 +5,7 @@
 #include "answer.h"
 #include "encodings.h"
 #include "noxerror.h"
+#include "ovracodes.h"
 #include "picture.h"
 #include "propertyid.h"
 #include "strutils.h"
@@ -16,15 +17,6 @@ namespace Ovra {
 
 namespace {
 
-enum Command : unsigned char {
-    ReadBarcode = 0x79,
-    ReadBarcodeText = 0x7A,
-    DeleteBarcodes = 0x7B,
-    PrintFromMemory = 0x7C,
-    MemoryStatus = 0x7D,
-    Barcode = 0xC1,
-    BarcodeMore = 0xC2,
-};
 constexpr unsigned char kBarcodeMemoryStatus = 0x01;
 
 enum KindCode { QrKind = 0, Pdf417Kind = 1, Ean13Kind = 2 };
@@ -37,11 +29,6 @@ constexpr int kBarcodeTextPos = 15;
 
 // Models without the barcode commands.
 constexpr int kNoBarcodeModels[] = {14, 15, 24, 27, 30, 31, 32, 35};
-
-CmdBuf bytes(std::initializer_list<unsigned char> list)
-{
-    return CmdBuf(std::vector<unsigned char>(list));
-}
 
 int intOf(Properties &p, unsigned id)
 {
@@ -124,7 +111,7 @@ void OvraDrv::doPrintBarcode(const std::wstring &text, BarcodeType type, bool st
         if (model_ == model)
             raiseError(Result::NotSupported, Param::None, L"");
     CmdBuf command(kBarcodeCommandBytes);
-    command[0] = Barcode;
+    command[0] = Command::Barcode;
     switch (type) {
     case BarcodeQr: fillQr(command, properties); break;
     case BarcodePdf417: fillPdf417(command, properties); break;
@@ -149,7 +136,7 @@ void OvraDrv::doPrintBarcode(const std::wstring &text, BarcodeType type, bool st
 
     while (taken < encoded.size()) {
         CmdBuf more(kContinuationBytes);
-        more[0] = BarcodeMore;
+        more[0] = Command::BarcodeMore;
         if (takePiece(more, 2, encoded, taken))
             more[1] = MoreText;
         query(more);
@@ -189,7 +176,7 @@ int OvraDrv::printBarcodeFromMemory(int number, Properties &properties)
     const int purpose = intOf(properties, PropertyId::PrintPurpose);
     if (purpose < PrintReceipt || purpose > PrintBoth)
         raiseError(Result::BadValue, Param::PrintPurpose, L"");
-    CmdBuf command = bytes({PrintFromMemory, (unsigned char)(purpose + 1)});
+    CmdBuf command = commandOf({Command::PrintBarcodeFromMemory, (unsigned char)(purpose + 1)});
     appendByte(command, number, Param::None);
     query(command);
     return 0;
@@ -197,7 +184,7 @@ int OvraDrv::printBarcodeFromMemory(int number, Properties &properties)
 
 int OvraDrv::downloadBarcode(std::wstring &text, int number, Properties &p)
 {
-    CmdBuf command = bytes({ReadBarcode});
+    CmdBuf command = commandOf({Command::ReadBarcode});
     appendByte(command, number, Param::None);
     const CmdBuf block = query(command);
     const Answer a(block);
@@ -243,7 +230,7 @@ int OvraDrv::downloadBarcode(std::wstring &text, int number, Properties &p)
     p[PropertyId::BarcodeProportions] = little16(12);
     p[PropertyId::BarcodePixelProportions] = little16(14);
 
-    const CmdBuf answer = query(bytes({ReadBarcodeText}));
+    const CmdBuf answer = query(commandOf({Command::ReadBarcodeText}));
     text.clear();
     if (answer.size() > 2)
         ovraToWide(answer.const_data() + 2, answer.size() - 2, text, language());
@@ -252,7 +239,7 @@ int OvraDrv::downloadBarcode(std::wstring &text, int number, Properties &p)
 
 int OvraDrv::barcodeArrayStatus(int &count, int &freeMemory, Properties &)
 {
-    const CmdBuf status = query(bytes({MemoryStatus, kBarcodeMemoryStatus}));
+    const CmdBuf status = query(commandOf({Command::MemoryStatus, kBarcodeMemoryStatus}));
     const Answer a(status);
     freeMemory = int(std::min<long long>(a.binary(2, 4), 0x7FFFFFFF));
     count = a.byte(6);
@@ -261,17 +248,17 @@ int OvraDrv::barcodeArrayStatus(int &count, int &freeMemory, Properties &)
 
 int OvraDrv::deleteLastBarcode(Properties &)
 {
-    const CmdBuf status = query(bytes({MemoryStatus, kBarcodeMemoryStatus}));
+    const CmdBuf status = query(commandOf({Command::MemoryStatus, kBarcodeMemoryStatus}));
     const int last = Answer(status).byte(6);
     if (last == 0)
         raiseError(Result::BadPictureNumber, Param::None, L"");
-    query(bytes({DeleteBarcodes, (unsigned char)last}));
+    query(commandOf({Command::DeleteBarcodes, (unsigned char)last}));
     return 0;
 }
 
 int OvraDrv::clearBarcodeArray(Properties &)
 {
-    query(bytes({DeleteBarcodes, 0}));
+    query(commandOf({Command::DeleteBarcodes, 0}));
     return 0;
 }
 

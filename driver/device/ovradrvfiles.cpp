@@ -4,6 +4,7 @@
 
 #include "answer.h"
 #include "noxerror.h"
+#include "ovracodes.h"
 #include "propertyid.h"
 #include "win1251.h"
 
@@ -13,16 +14,6 @@ namespace Ovra {
 
 namespace {
 
-enum Command : unsigned char {
-    OpenFile = 0xC6,
-    ReadFile = 0xC7,
-    WriteFile = 0xC8,
-    CloseFile = 0xC9,
-    DeleteFile = 0xCA,
-    OpenDirectory = 0xCB,
-    ReadDirectory = 0xCC,
-    CloseDirectory = 0xCD,
-};
 
 enum BadParam { FileOpenTypeParam = -119, FileOpenModeParam = -120 };
 
@@ -82,7 +73,7 @@ int OvraDrv::openFile(const std::wstring &path, Properties &properties)
     const int opening = properties[PropertyId::FileOpenType].toInt();
     if (opening < 0 || opening > 1)
         raiseError(Result::BadValue, FileOpenTypeParam, L"");
-    CmdBuf command = pathCommand(OpenFile, path, kOpenPathRoom);
+    CmdBuf command = pathCommand(Command::OpenFile, path, kOpenPathRoom);
     command[1] = (unsigned char)(kAccessBits[access] | kOpeningBits[opening]);
     const CmdBuf answer = query(command);
     properties[PropertyId::FileSize] = (long long)little32(Answer(answer), 2);
@@ -97,7 +88,7 @@ int OvraDrv::readFile(int &offset, std::wstring &data, int &size, Properties &)
     while (remaining > 0) {
         const int count = std::min(remaining, kBlockBytes);
         CmdBuf command;
-        command.push_back(ReadFile);
+        command.push_back(Command::ReadFile);
         appendLittle32(command, unsigned(offset));
         command.push_back((unsigned char)count);
         const CmdBuf answer = query(command);
@@ -121,7 +112,7 @@ int OvraDrv::writeFile(int &offset, const std::wstring &data, Properties &)
     for (size_t done = 0; done < data.size();) {
         const size_t count = std::min(data.size() - done, size_t(kBlockBytes));
         CmdBuf command;
-        command.push_back(WriteFile);
+        command.push_back(Command::WriteFile);
         appendLittle32(command, unsigned(offset));
         for (size_t i = 0; i < count; ++i)
             command.push_back((unsigned char)data[done + i]);
@@ -135,28 +126,28 @@ int OvraDrv::writeFile(int &offset, const std::wstring &data, Properties &)
 int OvraDrv::closeFile(Properties &)
 {
     requireMemoryCard(model_);
-    query(CmdBuf(std::vector<unsigned char>{CloseFile}));
+    query(commandOf({Command::CloseFile}));
     return 0;
 }
 
 int OvraDrv::deleteFile(const std::wstring &path, Properties &)
 {
     requireMemoryCard(model_);
-    query(pathCommand(DeleteFile, path, kPathRoom));
+    query(pathCommand(Command::DeleteFile, path, kPathRoom));
     return 0;
 }
 
 int OvraDrv::openDirectory(const std::wstring &path, Properties &)
 {
     requireMemoryCard(model_);
-    query(pathCommand(OpenDirectory, path.empty() ? L"/" : path, kPathRoom));
+    query(pathCommand(Command::OpenDirectory, path.empty() ? L"/" : path, kPathRoom));
     return 0;
 }
 
 int OvraDrv::readDirectory(std::wstring &name, int &size, Properties &)
 {
     requireMemoryCard(model_);
-    const CmdBuf answer = query(CmdBuf(std::vector<unsigned char>{ReadDirectory}));
+    const CmdBuf answer = query(commandOf({Command::ReadDirectory}));
     const Answer a(answer);
     size = int(little32(a, 2));
     // Up to the first zero: the register zero-fills the name's room.
@@ -168,7 +159,7 @@ int OvraDrv::readDirectory(std::wstring &name, int &size, Properties &)
 int OvraDrv::closeDirectory(Properties &)
 {
     requireMemoryCard(model_);
-    query(CmdBuf(std::vector<unsigned char>{CloseDirectory}));
+    query(commandOf({Command::CloseDirectory}));
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "answer.h"
 #include "bitmap.h"
 #include "noxerror.h"
+#include "ovracodes.h"
 #include "picture.h"
 #include "propertyid.h"
 
@@ -15,17 +16,6 @@ namespace Ovra {
 
 namespace {
 
-enum Command : unsigned char {
-    LargeMemoryStatus = 0x7D,
-    PictureLine = 0x86,
-    DeletePictures = 0x8A,
-    LoadPictureLine = 0x8B,
-    MemoryStatus = 0x8C,
-    PrintFromMemory = 0x8D,
-    PictureInfo = 0x90,
-    ClosePicture = 0x9E,
-    StartDownload = 0x9F,
-};
 constexpr unsigned char kLargeMemoryStatus = 0x02;
 constexpr unsigned char kReceiptTape = 0x01;
 
@@ -33,11 +23,6 @@ constexpr int kBufferedLinesModel = 76;
 constexpr int kLineBufferBytes = 8192;
 constexpr int kLoadLineTimeoutMs = 250;
 constexpr int kDataPos = 2;
-
-CmdBuf bytes(std::initializer_list<unsigned char> list)
-{
-    return CmdBuf(std::vector<unsigned char>(list));
-}
 
 // The rows of a line buffer, each cut to the printable width.
 std::vector<CmdBuf> rowsOf(const CmdBuf &buffer, int rowLength, int lineBytes)
@@ -83,7 +68,7 @@ void requireOffset(int offset)
 
 CmdBuf pictureNumberCommand(unsigned char code, int number)
 {
-    CmdBuf command = bytes({code});
+    CmdBuf command = commandOf({code});
     appendByte(command, number, Param::PictureNumber);
     return command;
 }
@@ -170,8 +155,8 @@ int OvraDrv::uploadPicture(Nox::Graphic::Picture &picture, int &number, Properti
 {
     const int width = lineBytes(*this, properties);
     // An upload left open by an earlier failure is closed first.
-    if (Answer(query(bytes({MemoryStatus}))).byte(5) != 0)
-        query(bytes({ClosePicture}));
+    if (Answer(query(commandOf({Command::PictureMemoryStatus}))).byte(5) != 0)
+        query(commandOf({Command::ClosePicture}));
 
     CmdBuf buffer;
     const int rowLength = pictureToBuff(buffer, picture, -1);
@@ -182,14 +167,14 @@ int OvraDrv::uploadPicture(Nox::Graphic::Picture &picture, int &number, Properti
         raiseError(Result::NotEnoughMemory, Param::None, L"");
 
     for (const CmdBuf &row : rowsOf(buffer, rowLength, width))
-        query(bytes({LoadPictureLine}) + row, RaiseError, kLoadLineTimeoutMs);
-    number = Answer(query(bytes({ClosePicture}))).byte(kDataPos);
+        query(commandOf({Command::LoadPictureLine}) + row, RaiseError, kLoadLineTimeoutMs);
+    number = Answer(query(commandOf({Command::ClosePicture}))).byte(kDataPos);
     return 0;
 }
 
 int OvraDrv::downloadPicture(Nox::Graphic::Picture &picture, int number, Properties &)
 {
-    const CmdBuf start = query(pictureNumberCommand(StartDownload, number));
+    const CmdBuf start = query(pictureNumberCommand(Command::StartPictureDownload, number));
     const Answer a(start);
     const int widthBytes = a.byte(2);
     const int height = int(a.binary(3, 2));
@@ -198,7 +183,7 @@ int OvraDrv::downloadPicture(Nox::Graphic::Picture &picture, int number, Propert
     Nox::Graphic::Picture read;
     read.init(unsigned(widthBytes) * 8, unsigned(height), true);
     for (int y = height - 1; y >= 0; --y) {
-        const CmdBuf line = query(bytes({PictureLine}));
+        const CmdBuf line = query(commandOf({Command::PictureLine}));
         if (line.size() < kDataPos + widthBytes)
             raiseError(Result::BadDeviceData, Param::None, L"");
         for (int i = 0; i < widthBytes; ++i)
@@ -212,7 +197,7 @@ int OvraDrv::downloadPicture(Nox::Graphic::Picture &picture, int number, Propert
 
 int OvraDrv::printPictureFromMemory(int number, int offset, Properties &)
 {
-    CmdBuf command = bytes({PrintFromMemory, kReceiptTape});
+    CmdBuf command = commandOf({Command::PrintPictureFromMemory, kReceiptTape});
     appendByte(command, number, Param::PictureNumber);
     requireOffset(offset);
     command.push_back((unsigned char)(offset >> 8));
@@ -223,13 +208,13 @@ int OvraDrv::printPictureFromMemory(int number, int offset, Properties &)
 
 int OvraDrv::pictureArrayStatus(int &count, PictureState &state, int &freeMemory, Properties &)
 {
-    const CmdBuf status = query(bytes({MemoryStatus}));
+    const CmdBuf status = query(commandOf({Command::PictureMemoryStatus}));
     const Answer a(status);
     freeMemory = int(a.binary(2, 2));
     count = a.byte(4);
     state = PictureState(a.byte(5) != 0 ? 1 : 0);
     try {
-        const CmdBuf large = query(bytes({LargeMemoryStatus, kLargeMemoryStatus}));
+        const CmdBuf large = query(commandOf({Command::MemoryStatus, kLargeMemoryStatus}));
         freeMemory = int(std::min<long long>(Answer(large).binary(2, 4), 0x7FFFFFFF));
     } catch (const Nox::Exception &e) {
         // Registers without the large memory keep the 16-bit figure.
@@ -241,7 +226,7 @@ int OvraDrv::pictureArrayStatus(int &count, PictureState &state, int &freeMemory
 
 int OvraDrv::pictureStatus(int number, PictureState &state, int &width, int &height, Properties &)
 {
-    const CmdBuf status = query(pictureNumberCommand(PictureInfo, number));
+    const CmdBuf status = query(pictureNumberCommand(Command::PictureInfo, number));
     const Answer a(status);
     width = 8 * a.byte(2);
     height = int(a.binary(3, 2));
@@ -251,16 +236,16 @@ int OvraDrv::pictureStatus(int number, PictureState &state, int &width, int &hei
 
 int OvraDrv::deleteLastPicture(Properties &)
 {
-    const int last = Answer(query(bytes({MemoryStatus}))).byte(4);
+    const int last = Answer(query(commandOf({Command::PictureMemoryStatus}))).byte(4);
     if (last == 0)
         raiseError(Result::BadPictureNumber, Param::None, L"");
-    query(pictureNumberCommand(DeletePictures, last));
+    query(pictureNumberCommand(Command::DeletePictures, last));
     return 0;
 }
 
 int OvraDrv::clearPictureArray(Properties &)
 {
-    query(pictureNumberCommand(DeletePictures, 0));
+    query(pictureNumberCommand(Command::DeletePictures, 0));
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "answer.h"
 #include "encodings.h"
 #include "noxerror.h"
+#include "ovracodes.h"
 #include "portdump.h"
 
 #include <cstdio>
@@ -15,7 +16,6 @@ namespace Ovra {
 
 namespace {
 
-enum Command : unsigned char { ReadField = 0x46, WriteField = 0x50 };
 enum { CaptionList = 1, AddressBytes = 5, HeaderBytes = 2 };
 enum BadParam { CaptionPurposeParam = -21 };
 
@@ -177,7 +177,7 @@ std::string narrowOf(const CmdBuf &b)
 
 CmdBuf fieldCommand(unsigned char code, int table, int row, int field)
 {
-    CmdBuf command(std::vector<unsigned char>{code});
+    CmdBuf command = commandOf({code});
     appendByte(command, table, Param::None);
     if (row < 0 || row > 0xFFFF)
         raiseError(Result::BadValue, Param::None, L"");
@@ -255,7 +255,7 @@ std::wstring OvraDrv::captionFromDriverFormat(const std::wstring &text, bool &re
 
 int OvraDrv::tableField(int table, int row, int field, FieldType type, std::wstring &text, Properties &)
 {
-    const CmdBuf answer = query(fieldCommand(ReadField, table, row, field));
+    const CmdBuf answer = query(fieldCommand(Command::ReadField, table, row, field));
     const CmdBuf bytes = answer.mid(HeaderBytes, answer.size() - HeaderBytes);
     text.clear();
     switch (int(type)) {
@@ -287,8 +287,8 @@ int OvraDrv::tableField(int table, int row, int field, FieldType type, std::wstr
 
 int OvraDrv::setTableField(int table, int row, int field, FieldType type, const std::wstring &value, Properties &)
 {
-    const CmdBuf command = fieldCommand(WriteField, table, row, field);
-    const CmdBuf answer = query(fieldCommand(ReadField, table, row, field));
+    const CmdBuf command = fieldCommand(Command::WriteField, table, row, field);
+    const CmdBuf answer = query(fieldCommand(Command::ReadField, table, row, field));
     const CmdBuf stored = answer.mid(HeaderBytes, answer.size() - HeaderBytes);
     const int width = stored.size();
     CmdBuf bytes(width);
@@ -343,7 +343,7 @@ void OvraDrv::doReadCaption(std::wstring &text, int number, int &width)
     const Trfk *row = getTrfk(CaptionList, number);
     if (!row)
         raiseError(Result::BadValue, CaptionPurposeParam, L"");
-    const CmdBuf answer = query(fieldCommand(ReadField, row->table, row->row, row->field));
+    const CmdBuf answer = query(fieldCommand(Command::ReadField, row->table, row->row, row->field));
     const CmdBuf bytes = answer.mid(HeaderBytes, answer.size() - HeaderBytes);
     width = bytes.size();
     if (hasFixedForm(row->type) && width != kindWidth(row->type))
@@ -433,7 +433,7 @@ int OvraDrv::setCaption(const std::wstring &value, int number, Properties &)
         for (int i = 0; i < width; ++i)
             bytes[i] = i < encoded.size() ? encoded[i] : ' ';
     }
-    const CmdBuf command = fieldCommand(WriteField, row->table, row->row, row->field) + bytes;
+    const CmdBuf command = fieldCommand(Command::WriteField, row->table, row->row, row->field) + bytes;
     Nox::Ports::ScopedDumpMask secret(isPasswordCaption(number) ? Nox::Ports::ByteRanges{{AddressBytes, width}}
                                                                  : Nox::Ports::ByteRanges{});
     query(command);

@@ -37,6 +37,7 @@ enum Code : int {
     ReportInterrupted = -3883,
     ZReportInterrupted = -3894,
     BadPictureNumber = -3898,
+    BadRegister = -3901,
     NotEnoughMemory = -3904,
     PrinterFailure = -3909,
     StorageFatal = -3913,
