@@ -127,6 +127,10 @@ TEST_P(CardFiles, DirectoryListing)
     EXPECT_EQ(size, 7);
     ASSERT_EQ(rig.run([&] { rig.drv->closeDirectory(p); }), 0);
     EXPECT_EQ(rig.codes(), (std::vector<int>{0xCC, 0xCD}));
+
+    // An entry without its whole size is bad data, not a file of size 0.
+    rig.model.on(0xCC, [](regnemu::RegisterModel &, const Bytes &) { return regnemu::Reply::ok({0x07, 0x00}); });
+    EXPECT_EQ(rig.run([&] { rig.drv->readDirectory(name, size, p); }), Result::BadDeviceData);
 }
 
 TEST_P(CardFiles, DeleteSendsTheWholeRoomAndCyrillicInWindows1251)

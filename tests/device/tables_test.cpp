@@ -39,10 +39,10 @@ Bytes field(const Bytes &c, size_t pos)
 }
 }  // namespace
 
-class Tables_ : public ::testing::TestWithParam<Wire>
+class DeviceTables : public ::testing::TestWithParam<Wire>
 {
 protected:
-    Tables_() : rig(GetParam(), 52, 0x199, &kTables)
+    DeviceTables() : rig(GetParam(), 52, 0x199, &kTables)
     {
         auto &f = rig.model.state().tableFields;
         f[Address{1, 2, 3}] = {0x12, 0x34};
@@ -63,10 +63,10 @@ protected:
     DeviceRig rig;
 };
 
-INSTANTIATE_TEST_SUITE_P(Wires, Tables_, ::testing::ValuesIn(bothWires()),
+INSTANTIATE_TEST_SUITE_P(Wires, DeviceTables, ::testing::ValuesIn(bothWires()),
                          [](const ::testing::TestParamInfo<Wire> &i) { return wireTestName(i.param); });
 
-TEST_P(Tables_, FieldBytesToText)
+TEST_P(DeviceTables, FieldBytesToText)
 {
     const struct {
         Bytes bytes;
@@ -105,7 +105,7 @@ TEST_P(Tables_, FieldBytesToText)
     EXPECT_EQ(rig.commands().size(), 1u);  // the read comes first
 }
 
-TEST_P(Tables_, TextToFieldBytes)
+TEST_P(DeviceTables, TextToFieldBytes)
 {
     const struct {
         const char *name;
@@ -156,7 +156,7 @@ TEST_P(Tables_, TextToFieldBytes)
     }
 }
 
-TEST_P(Tables_, CaptionsByKind)
+TEST_P(DeviceTables, CaptionsByKind)
 {
     const struct {
         int number;
@@ -204,7 +204,7 @@ TEST_P(Tables_, CaptionsByKind)
     EXPECT_EQ(rig.codes(), (std::vector<int>{0x46, 0x46}));
 }
 
-TEST_P(Tables_, CaptionRefusals)
+TEST_P(DeviceTables, CaptionRefusals)
 {
     const struct {
         const char *name;
@@ -243,7 +243,7 @@ TEST_P(Tables_, CaptionRefusals)
     EXPECT_TRUE(rig.drv->isCaptionSupported(298, rig.props));
 }
 
-TEST_P(Tables_, PasswordCaptionBytesStayOutOfTheLog)
+TEST_P(DeviceTables, PasswordCaptionBytesStayOutOfTheLog)
 {
     const DriverLog log;
     ASSERT_EQ(rig.run([&] { rig.drv->setCaption(L"98765432", 6, rig.props); }), 0);
