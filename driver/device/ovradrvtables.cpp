@@ -343,7 +343,13 @@ void OvraDrv::doReadCaption(std::wstring &text, int number, int &width)
     const Trfk *row = getTrfk(CaptionList, number);
     if (!row)
         raiseError(Result::BadValue, CaptionPurposeParam, L"");
-    const CmdBuf answer = query(fieldCommand(Command::ReadField, row->table, row->row, row->field));
+    CmdBuf answer;
+    {
+        // A password read back travels hidden whole; a write hides its field bytes.
+        Nox::Ports::ScopedDumpMask secret(isPasswordCaption(number) ? Nox::Ports::kWholeExchange
+                                                                     : Nox::Ports::ByteRanges{});
+        answer = query(fieldCommand(Command::ReadField, row->table, row->row, row->field));
+    }
     const CmdBuf bytes = answer.mid(HeaderBytes, answer.size() - HeaderBytes);
     width = bytes.size();
     if (hasFixedForm(row->type) && width != kindWidth(row->type))

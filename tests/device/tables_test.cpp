@@ -245,12 +245,21 @@ TEST_P(DeviceTables, CaptionRefusals)
 
 TEST_P(DeviceTables, PasswordCaptionBytesStayOutOfTheLog)
 {
+    // Read back (the old one) and written (the new one): neither in any dump.
+    rig.model.state().tableFields[Address{2, 1, 1}] = {0x13, 0x57, 0x91, 0x35};
     const DriverLog log;
     ASSERT_EQ(rig.run([&] { rig.drv->setCaption(L"98765432", 6, rig.props); }), 0);
     EXPECT_EQ(stored(2, 1, 1), (Bytes{0x98, 0x76, 0x54, 0x32}));
-    const std::string text = log.text();
-    EXPECT_NE(text.find("50"), std::string::npos);
-    EXPECT_EQ(text.find("98 76 54 32"), std::string::npos) << text;
+    std::wstring text;
+    ASSERT_EQ(rig.run([&] { rig.drv->caption(text, 6, rig.props); }), 0);
+    EXPECT_EQ(text, L"98765432");
+    const std::string logged = log.text();
+    EXPECT_NE(logged.find("50 02 00 01 01"), std::string::npos) << logged;
+    for (const char *secret : {"13 57 91 35", "98 76 54 32", "98765432", "13579135"})
+        EXPECT_EQ(logged.find(secret), std::string::npos) << secret << "\n" << logged;
+    // Other captions keep their bytes in the dumps.
+    ASSERT_EQ(rig.run([&] { rig.drv->caption(text, 298, rig.props); }), 0);
+    EXPECT_NE(log.text().find("23 05"), std::string::npos);
 }
 
 TEST(Tables, EnabledProtocols)
