@@ -21,6 +21,7 @@ constexpr unsigned char kReceiptTape = 0x01;
 
 constexpr int kBufferedLinesModel = 76;
 constexpr int kLineBufferBytes = 8192;
+constexpr int kLineBufferLines = 256;
 constexpr int kLoadLineTimeoutMs = 250;
 constexpr int kDataPos = 2;
 
@@ -114,7 +115,8 @@ void OvraDrv::doPrintPicture(const Nox::Graphic::Picture &picture, int offset, P
         const int alignment = alignmentOf(properties);
         int count = 0, loaded = 0;
         for (const CmdBuf &row : rows) {
-            if (loaded + row.size() > kLineBufferBytes) {
+            // The index byte numbers at most 256 lines: narrow rows fill it before the bytes.
+            if (loaded + row.size() > kLineBufferBytes || count == kLineBufferLines) {
                 doPrintBuffer(0, count - 1, alignment);
                 count = loaded = 0;
             }

@@ -139,6 +139,17 @@ TEST_P(Pictures, BufferedLinesOnTheModelThatHasThem)
     }
     EXPECT_EQ(rig.model.state().bufferPrints, (std::vector<int>{170, 130}));
 
+    // Narrow rows: the 256 lines the index byte numbers are printed before the bytes run out.
+    Picture narrow = stripes(12, 300);
+    ASSERT_EQ(rig.run([&] { rig.drv->printPicture(narrow, 0, rig.props); }), 0);
+    const std::vector<Bytes> narrowSent = rig.commands();
+    ASSERT_EQ(narrowSent.size(), 302u);
+    EXPECT_EQ(narrowSent[255], (Bytes{0x7E, 254, 0x10, 0x00}));  // row 255: dot 3
+    EXPECT_EQ(narrowSent[256], (Bytes{0x7F, 0, 255, 2, 1}));
+    EXPECT_EQ(narrowSent[257][1], 255);
+    EXPECT_EQ(narrowSent[301], (Bytes{0x7F, 0, 43, 2, 1}));
+    EXPECT_EQ(rig.model.state().bufferPrints, (std::vector<int>{170, 130, 256, 44}));
+
     // No rows: the empty buffer is printed all the same, last line 255.
     Picture empty;
     ASSERT_EQ(rig.run([&] { rig.drv->printPicture(empty, 0, rig.props); }), 0);
