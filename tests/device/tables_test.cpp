@@ -202,6 +202,11 @@ TEST_P(DeviceTables, CaptionsByKind)
     EXPECT_EQ(text, L"42");
     ASSERT_EQ(rig.run([&] { rig.drv->setCaption(L"42  ", 6, rig.props); }), 0);
     EXPECT_EQ(rig.codes(), (std::vector<int>{0x46, 0x46}));
+    // The picture reference comes back in the driver's form; written again, it is not sent.
+    ASSERT_EQ(rig.run([&] { rig.drv->caption(text, 0, rig.props); }), 0);
+    EXPECT_EQ(text, L"\n2,120\n");
+    ASSERT_EQ(rig.run([&] { rig.drv->setCaption(L"\n2,120\n", 0, rig.props); }), 0);
+    EXPECT_EQ(rig.codes(), (std::vector<int>{0x46, 0x46}));
 }
 
 TEST_P(DeviceTables, CaptionRefusals)

@@ -24,6 +24,21 @@ Reply readField(RegisterModel &m, const Bytes &c)
     return Reply::ok(field->second);
 }
 
+// A reference written as 0x0A (picture: number, offset) or 0x0B (barcode:
+// number) is kept in the form the register reads it back in: 0xFD or 0xF8.
+void storeReferences(Bytes &field)
+{
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == 0x0A && i + 3 < field.size()) {
+            field[i] = 0xFD;
+            i += 3;
+        } else if (field[i] == 0x0B && i + 1 < field.size()) {
+            field[i] = 0xF8;
+            i += 1;
+        }
+    }
+}
+
 // A write must bring exactly the field's width.
 Reply writeField(RegisterModel &m, const Bytes &c)
 {
@@ -35,6 +50,7 @@ Reply writeField(RegisterModel &m, const Bytes &c)
     if (c.size() - kAddressBytes != field->second.size())
         return Reply::error(WrongWidth);
     field->second.assign(c.begin() + kAddressBytes, c.end());
+    storeReferences(field->second);
     return Reply::ok();
 }
 
