@@ -44,7 +44,8 @@ void FastClock::sleep(int ms)
     std::this_thread::yield();
 }
 
-DeviceRig::DeviceRig(Wire w, int modelNumber, int modelFlags, const Nox::Regn::Tables *tables) : wire(w), props(Nox::Regn::kPropertyCount)
+DeviceRig::DeviceRig(Wire w, int modelNumber, int modelFlags, const Nox::Regn::Tables *tables)
+    : wire(w), props(Nox::Regn::kPropertyCount)
 {
     Nox::Regn::writePropertyDefaults(props);
     Settings settings;
