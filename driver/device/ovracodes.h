@@ -49,6 +49,32 @@ enum : unsigned char {
     DiscountByNumber = 0xBA,
     WriteFiscalProperty = 0xE8,
     ContinuePrint = 0xEE,
+    // Settings tables, pictures, barcodes and memory-card files.
+    ReadField = 0x46,
+    WriteField = 0x50,
+    ReadBarcode = 0x79,
+    ReadBarcodeText = 0x7A,
+    DeleteBarcodes = 0x7B,
+    PrintBarcodeFromMemory = 0x7C,
+    MemoryStatus = 0x7D,  // then 0x01 barcodes, 0x02 pictures
+    PictureLine = 0x86,
+    DeletePictures = 0x8A,
+    LoadPictureLine = 0x8B,
+    PictureMemoryStatus = 0x8C,
+    PrintPictureFromMemory = 0x8D,
+    PictureInfo = 0x90,
+    ClosePicture = 0x9E,
+    StartPictureDownload = 0x9F,
+    Barcode = 0xC1,
+    BarcodeMore = 0xC2,
+    OpenFile = 0xC6,
+    ReadFile = 0xC7,
+    WriteFile = 0xC8,
+    CloseFile = 0xC9,
+    DeleteFile = 0xCA,
+    OpenDirectory = 0xCB,
+    ReadDirectory = 0xCC,
+    CloseDirectory = 0xCD,
 };
 }
 
