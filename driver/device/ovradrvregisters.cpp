@@ -29,7 +29,7 @@ enum Command : unsigned char {
     SetDateTime = 0xED,
     JournalState = 0xEF,
 };
-enum Register { SerialNumberRegister = 22, ChequeRegister = 19, FfdRegister = 54, ErrorPartsRegister = 50 };
+enum Register { ShiftRegister = 18, SerialNumberRegister = 22, ChequeRegister = 19, FfdRegister = 54, ErrorPartsRegister = 50 };
 namespace Enc = Nox::Utils::Encodings;
 constexpr int kSerialNumberDigits = 8;
 
@@ -257,6 +257,12 @@ int OvraDrv::setSerialNumber(const std::wstring &text, Properties &)
     appendBcd(command, Nox::Utils::String::fromWString<long long>(text), 4, Param::SerialNumber);
     query(command);
     return 0;
+}
+
+bool OvraDrv::isSessionOpened()
+{
+    const CmdBuf answer = getReg(ShiftRegister, 0, 0);
+    return Answer(answer).byte(2) != 0;
 }
 
 int OvraDrv::getRegister(Properties &p, int number, int parameter1, int parameter2)

@@ -129,6 +129,13 @@ TEST(Registers, DecodingTable)
     EXPECT_EQ(rig.drv->receiptLineWidth(), 36);
     EXPECT_EQ(rig.props[P::RcpPixelLineLength].toInt(), 432);
     EXPECT_EQ(rig.props[P::JrnCharLineLength].toInt(), 24);
+
+    rig.commands();
+    for (uint8_t opened : {0, 1}) {
+        rig.model.setRegister(18, {opened, 0x01, 0x01, 0x24, 0, 0, 0});
+        EXPECT_EQ(rig.drv->isSessionOpened(), opened != 0);
+    }
+    EXPECT_EQ(rig.commands(), (std::vector<Bytes>{{0x91, 18, 0, 0}, {0x91, 18, 0, 0}}));
 }
 
 TEST(Registers, ShortAnswersAndRefusals)

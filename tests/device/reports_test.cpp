@@ -232,6 +232,7 @@ TEST_P(PrintedReports, ServiceCommands)
 {
     DeviceRig rig(GetParam(), 52);
     Properties &p = rig.props;
+    rig.model.setCashSumm(20000);
     const struct {
         const char *name;
         std::function<void()> run;
@@ -280,6 +281,9 @@ TEST_P(PrintedReports, ServiceCommands)
         EXPECT_EQ(asked[0].timeout, c.timeout);
     }
     EXPECT_EQ(rig.asked().size(), 0u);
+    long long cash = 0;
+    rig.drv->summ(cash, p);
+    EXPECT_EQ(cash, 20000 - 12345 + 99);
 
     // Drawer pulse lengths on other models.
     for (const auto &model : {std::make_pair(30, 13800), std::make_pair(14, 1500)}) {
