@@ -190,14 +190,14 @@ int OvraDrv::report(ReportType type, Properties &p)
         appendDate(command, p, PropertyId::DateEndDay, PropertyId::DateEndMonth, PropertyId::DateEndYear);
         break;
     case 4: case 6: case 30: case 31: case 32: case 33:
-        appendBcd(command, p[PropertyId::Session].toLongLong(0), 2, Param::None);
-        appendBcd(command, p[PropertyId::SessionEnd].toLongLong(0), 2, Param::None);
+        appendBcd(command, p[PropertyId::Session].toLongLong(0), 2, Param::Session);
+        appendBcd(command, p[PropertyId::SessionEnd].toLongLong(0), 2, Param::SessionEnd);
         break;
     case 23: case 24:
-        appendBcd(command, p[PropertyId::Session].toLongLong(0), 2, Param::None);
+        appendBcd(command, p[PropertyId::Session].toLongLong(0), 2, Param::Session);
         break;
     case 25:
-        appendBcd(command, p[PropertyId::EKLZKPKNumber].toLongLong(0), 4, Param::None);
+        appendBcd(command, p[PropertyId::EKLZKPKNumber].toLongLong(0), 4, Param::EKLZKPKNumber);
         break;
     case 34:
         appendBcd(command, p[PropertyId::DocNumber].toLongLong(0), 3, Param::None);
@@ -206,7 +206,7 @@ int OvraDrv::report(ReportType type, Properties &p)
         command.push_back(p[PropertyId::ClearFlag].toInt(0) ? 1 : 0);
         break;
     case 39:
-        appendBcd(command, p[PropertyId::Session].toLongLong(0), 3, Param::None);
+        appendBcd(command, p[PropertyId::Session].toLongLong(0), 3, Param::Session);
         break;
     default:
         break;
@@ -440,7 +440,7 @@ int OvraDrv::eklzCloseArchive(Properties &)
 int OvraDrv::eklzKpk(Properties &p)
 {
     CmdBuf start = bytes({EklzKpk, KpkStart});
-    appendBcd(start, p[PropertyId::EKLZKPKNumber].toLongLong(0), 4, Param::None);
+    appendBcd(start, p[PropertyId::EKLZKPKNumber].toLongLong(0), 4, Param::EKLZKPKNumber);
     query(start);
     // The register ends the search with an answer or an error; a bound keeps a
     // register that does neither from holding the caller for ever.

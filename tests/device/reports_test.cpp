@@ -341,6 +341,16 @@ TEST_P(PrintedReports, ParameterRefusalsSendNothing)
         {"tax password", [&] { fiscalize(L"1", L"1", L""); }, {Result::BadValue, Param::Password}},
         {"cash", [&] { rig.drv->moveCash(CashMoveDirection(0), 0, 10000000000LL, p); },
          {Result::BadValue, Param::Summ}},
+        {"shift number", [&] {
+             p[PropertyId::Session] = 10000;
+             rig.drv->report(4, p);
+         },
+         {Result::BadValue, Param::Session}},
+        {"document number", [&] {
+             p[PropertyId::EKLZKPKNumber] = 100000000;
+             rig.drv->report(25, p);
+         },
+         {Result::BadValue, Param::EKLZKPKNumber}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
