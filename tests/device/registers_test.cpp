@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <utility>
 
 using namespace Nox::Regn;
@@ -136,6 +137,17 @@ TEST(Registers, DecodingTable)
         EXPECT_EQ(rig.drv->isSessionOpened(), opened != 0);
     }
     EXPECT_EQ(rig.commands(), (std::vector<Bytes>{{0x91, 18, 0, 0}, {0x91, 18, 0, 0}}));
+}
+
+TEST(Registers, EveryNumberOfTheModel)
+{
+    DeviceRig rig(Wire::V3Tcp);
+    const std::set<int> refused{0, 37, 49, 60, 61, 62, 64, 68, 69};
+    for (int number = 0; number <= 72; ++number) {
+        SCOPED_TRACE(number);
+        EXPECT_EQ(rig.run([&] { rig.drv->getRegister(rig.props, number, 0, 0); }),
+                  number > 70 || refused.count(number) ? Result::NotSupported : 0);
+    }
 }
 
 TEST(Registers, ShortAnswersAndRefusals)
