@@ -37,7 +37,7 @@ enum Code : int {
     ReportInterrupted = -3883,
     DateNeedsConfirmation = -3893,
     ZReportInterrupted = -3894,
-    BadRegisterNumber = -3901,
+    BadRegister = -3901,
     BadFormat = -3905,
     PrinterFailure = -3909,
     StorageFatal = -3913,

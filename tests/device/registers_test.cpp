@@ -187,7 +187,7 @@ TEST(Registers, ShortAnswersAndRefusals)
     EXPECT_NE(rig.run([&] { rig.drv->getRegister(p, 54, 0, 0); }), 0);
     // Another register rejected by number is an error.
     rig.model.failNext(Cmd::ReadRegister, RM::BadRegister);
-    EXPECT_EQ(rig.run([&] { rig.drv->getRegister(p, 53, 0, 0); }), Result::BadRegisterNumber);
+    EXPECT_EQ(rig.run([&] { rig.drv->getRegister(p, 53, 0, 0); }), Result::BadRegister);
 }
 
 TEST(Registers, ErrorDataInParts)
