@@ -207,6 +207,32 @@ TEST_P(PrintedReports, CompletionCheckOutcomes)
     }
 }
 
+// A journal that cannot be written.
+class JournalFails : public Nox::Regn::Ovra::OvraDrv
+{
+public:
+    using OvraDrv::OvraDrv;
+
+protected:
+    void writeLastFiscalDocumentToJournal(Properties &) override
+    {
+        Nox::raiseError(Result::FileError, Param::None, L"");
+    }
+};
+
+TEST(ReportsLog, JournalFailuresAfterTheDocumentAreLoggedOnly)
+{
+    DeviceRig rig(Wire::V3Tcp, 14, 0x199, nullptr,
+                  [](int model, int flags, const Tables *tables, Nox::Regn::Ovra::OvraProtocol *protocol) {
+                      return new JournalFails(model, flags, tables, protocol);
+                  });
+    rig.model.setMode(3);
+    const DriverLog log;
+    EXPECT_EQ(rig.drv->report(1, rig.props), 0);
+    EXPECT_EQ(rig.drv->openSession(0, L"", rig.props), 0);
+    EXPECT_EQ(log.starting("Документ не записан в журнал").size(), 2u) << log.text();
+}
+
 TEST_P(PrintedReports, ShiftOpeningFitsTheLineWidth)
 {
     const struct {
