@@ -44,7 +44,7 @@ class DeviceTables : public ::testing::TestWithParam<Wire>
 protected:
     DeviceTables() : rig(GetParam(), 52, 0x199, &kTables)
     {
-        auto &f = rig.model.state().tableFields;
+        auto &f = rig.model.state().fields;
         f[Address{1, 2, 3}] = {0x12, 0x34};
         f[Address{1, 2, 4}] = {0x00, 0x00, 0x00};
         f[Address{6, 1, 1}] = Bytes(20, ' ');
@@ -58,7 +58,7 @@ protected:
         f[Address{9, 1, 1}] = {0x23, 0x05};
         rig.commands();
     }
-    Bytes stored(int table, int row, int f) { return rig.model.state().tableFields[Address{table, row, f}]; }
+    Bytes stored(int table, int row, int f) { return rig.model.state().fields[Address{table, row, f}]; }
 
     DeviceRig rig;
 };
@@ -88,7 +88,7 @@ TEST_P(DeviceTables, FieldBytesToText)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.type);
-        rig.model.state().tableFields[Address{1, 2, 3}] = c.bytes;
+        rig.model.state().fields[Address{1, 2, 3}] = c.bytes;
         std::wstring text;
         int length = -1;
         ASSERT_EQ(rig.run([&] { length = rig.drv->tableField(1, 2, 3, FieldType(c.type), text, rig.props); }), 0);
@@ -124,7 +124,7 @@ TEST_P(DeviceTables, TextToFieldBytes)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        rig.model.state().tableFields[Address{1, 2, 4}] = c.before;
+        rig.model.state().fields[Address{1, 2, 4}] = c.before;
         ASSERT_EQ(rig.run([&] { rig.drv->setTableField(1, 2, 4, FieldType(c.type), c.value, rig.props); }), 0);
         std::vector<Bytes> expected{{0x46, 1, 0, 2, 4}};
         if (!c.written.empty()) {
@@ -251,7 +251,7 @@ TEST_P(DeviceTables, CaptionRefusals)
 TEST_P(DeviceTables, PasswordCaptionBytesStayOutOfTheLog)
 {
     // Read back (the old one) and written (the new one): neither in any dump.
-    rig.model.state().tableFields[Address{2, 1, 1}] = {0x13, 0x57, 0x91, 0x35};
+    rig.model.state().fields[Address{2, 1, 1}] = {0x13, 0x57, 0x91, 0x35};
     const DriverLog log;
     ASSERT_EQ(rig.run([&] { rig.drv->setCaption(L"98765432", 6, rig.props); }), 0);
     EXPECT_EQ(stored(2, 1, 1), (Bytes{0x98, 0x76, 0x54, 0x32}));

@@ -11,6 +11,8 @@ void addCommandGroups(RegisterModel &model)
     addPictureCommands(model);
     addBarcodeCommands(model);
     addTableCommands(model);
+    addReportCommands(model);
+    addDataCommands(model);
 }
 
 }  // namespace regnemu

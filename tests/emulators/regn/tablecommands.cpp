@@ -5,7 +5,8 @@ namespace regnemu {
 
 namespace {
 
-enum : uint8_t { ReadField = 0x46, WriteField = 0x50 };
+using Cmd::ReadField;
+using Cmd::WriteField;
 enum TableError { BadCommand = 0x01, NoSuchField = 0x02, WrongWidth = 0x03 };
 constexpr size_t kAddressBytes = 5;
 
@@ -18,8 +19,8 @@ Reply readField(RegisterModel &m, const Bytes &c)
 {
     if (c.size() != kAddressBytes)
         return Reply::error(BadCommand);
-    auto field = m.state().tableFields.find(addressOf(c));
-    if (field == m.state().tableFields.end())
+    auto field = m.state().fields.find(addressOf(c));
+    if (field == m.state().fields.end())
         return Reply::error(NoSuchField);
     return Reply::ok(field->second);
 }
@@ -44,8 +45,8 @@ Reply writeField(RegisterModel &m, const Bytes &c)
 {
     if (c.size() < kAddressBytes)
         return Reply::error(BadCommand);
-    auto field = m.state().tableFields.find(addressOf(c));
-    if (field == m.state().tableFields.end())
+    auto field = m.state().fields.find(addressOf(c));
+    if (field == m.state().fields.end())
         return Reply::error(NoSuchField);
     if (c.size() - kAddressBytes != field->second.size())
         return Reply::error(WrongWidth);
