@@ -72,18 +72,6 @@ int OvraDrv::closeFile(Properties &) { return notSupported<int>(); }
 int OvraDrv::deleteFile(const std::wstring &, Properties &) { return notSupported<int>(); }
 int OvraDrv::writeFile(int &, const std::wstring &, Properties &) { return notSupported<int>(); }
 int OvraDrv::readFile(int &, std::wstring &, int &, Properties &) { return notSupported<int>(); }
-int OvraDrv::powerPinPad(bool, Properties &) { return notSupported<int>(); }
-int OvraDrv::powerModem(bool, Properties &) { return notSupported<int>(); }
-int OvraDrv::writeToPinPad(const std::wstring &, Properties &) { return notSupported<int>(); }
-int OvraDrv::writeToModem(const std::wstring &, Properties &) { return notSupported<int>(); }
-std::wstring OvraDrv::readFromPinPad(int, Properties &) { return notSupported<std::wstring>(); }
-std::wstring OvraDrv::readFromModem(int, Properties &) { return notSupported<std::wstring>(); }
-int OvraDrv::openModem(const std::wstring &, int, Properties &) { return notSupported<int>(); }
-int OvraDrv::closeModem(Properties &) { return notSupported<int>(); }
-int OvraDrv::openPinPad(Properties &) { return notSupported<int>(); }
-int OvraDrv::closePinPad(Properties &) { return notSupported<int>(); }
-int OvraDrv::modemStatus(Properties &) { return notSupported<int>(); }
-int OvraDrv::pinPadStatus(Properties &) { return notSupported<int>(); }
 int OvraDrv::deviceMetrics(Properties &) { return notSupported<int>(); }
 int OvraDrv::currentStatus(Properties &) { return notSupported<int>(); }
 int OvraDrv::currentMode(Properties &) { return notSupported<int>(); }
@@ -92,12 +80,6 @@ int OvraDrv::eklzKpk(Properties &) { return notSupported<int>(); }
 int OvraDrv::uploadBarcode(const std::wstring &, BarcodeType, Properties &) { return notSupported<int>(); }
 int OvraDrv::barcodeArrayStatus(int &, int &, Properties &) { return notSupported<int>(); }
 int OvraDrv::getUnitVersion(int, Properties &) { return notSupported<int>(); }
-int OvraDrv::writeToWiFi(const std::wstring &, Properties &) { return notSupported<int>(); }
-std::wstring OvraDrv::readFromWiFi(int, Properties &) { return notSupported<std::wstring>(); }
-int OvraDrv::wiFiStatus(Properties &) { return notSupported<int>(); }
-int OvraDrv::openWiFi(const std::wstring &, int, Properties &) { return notSupported<int>(); }
-int OvraDrv::closeWiFi(Properties &) { return notSupported<int>(); }
-int OvraDrv::powerWiFi(bool, Properties &) { return notSupported<int>(); }
 int OvraDrv::setDateTime(int, int, int, int, int, int, Properties &) { return notSupported<int>(); }
 int OvraDrv::getJournalStatus(Properties &) { return notSupported<int>(); }
 

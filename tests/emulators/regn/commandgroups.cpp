@@ -7,6 +7,7 @@ void addCommandGroups(RegisterModel &model)
 {
     addModeCommands(model);
     addReceiptCommands(model);
+    addTunnelCommands(model);
 }
 
 }  // namespace regnemu

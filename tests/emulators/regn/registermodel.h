@@ -77,8 +77,30 @@ public:
         std::vector<std::string> printed;
         std::map<int, Bytes> registers;
         std::deque<int> heldModeBytes;
+        // The three tunnels (pin pad, modem, Wi-Fi): scripted answers, each
+        // sequence's last entry staying once reached.
+        struct Tunnel {
+            bool powered = false;
+            std::deque<int> states{2};         // connection state, item 0
+            std::deque<int> outputCounts{0};   // bytes not yet sent on, item 4
+            int inputCount = 0;
+            int signal = 20;
+            Bytes operatorName, lastError;
+            std::deque<Bytes> polled;          // handed out by 0xE2
+            // When set, what the connection state runs through once the next
+            // connect or disconnect is asked for.
+            std::deque<int> onConnect, onDisconnect;
+            Bytes written;                     // every byte of the 0xE1 commands
+        } tunnels[3];
     };
     State &state() { return state_; }
+    // Changes the state from a test, under the lock.
+    template <class F>
+    void edit(F &&change)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        change(state_);
+    }
     int modeByte();
 
 private:
@@ -99,5 +121,6 @@ Bytes toBcd(long long value, size_t count);
 void addCommandGroups(RegisterModel &model);
 void addModeCommands(RegisterModel &model);
 void addReceiptCommands(RegisterModel &model);
+void addTunnelCommands(RegisterModel &model);
 
 }  // namespace regnemu
