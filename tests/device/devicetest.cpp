@@ -44,11 +44,11 @@ void FastClock::sleep(int ms)
     std::this_thread::yield();
 }
 
-DeviceRig::DeviceRig(Wire w, int modelNumber, int modelFlags) : wire(w), props(Nox::Regn::kPropertyCount)
+DeviceRig::DeviceRig(Wire w, int modelNumber, int modelFlags, const wchar_t *ofdPort) : wire(w), props(Nox::Regn::kPropertyCount)
 {
     Nox::Regn::writePropertyDefaults(props);
     Settings settings;
-    settings.set(L"OfdPort", L"NONE").set(L"AccessPassword", 30);
+    settings.set(L"OfdPort", ofdPort).set(L"AccessPassword", 30);
     Nox::Regn::Ovra::OvraProtocol *protocol = nullptr;
     if (wire == Wire::V2Pty) {
         auto *pty = new regnemu::PtyLink;

@@ -74,7 +74,8 @@ private:
 class DeviceRig
 {
 public:
-    explicit DeviceRig(Wire wire, int model = 14, int modelFlags = 0x199);
+    // ofdPort: the relay's transport setting.
+    explicit DeviceRig(Wire wire, int model = 14, int modelFlags = 0x199, const wchar_t *ofdPort = L"NONE");
     ~DeviceRig();
 
     // Commands the register executed since the last call.
