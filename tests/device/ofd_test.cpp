@@ -180,10 +180,32 @@ TEST(Relay, FailedWritesAreKeptThenTheTransportIsReopened)
 
     // A transport that reports its link lost is closed and opened again.
     r.reg.loseConnection();
+    const size_t before = r.reg.units(Ofd::RxRequestVersion).size();
     ASSERT_TRUE(waitUntil([&] { return r.reg.opened() == 3; }));
-    const long long reopenedAt = r.clock.now();
-    ASSERT_TRUE(r.sent(Ofd::RxRequestVersion, r.reg.units(Ofd::RxRequestVersion).size() + 1));
-    EXPECT_GE(r.reg.units(Ofd::RxRequestVersion).back().at - reopenedAt, 0);
+    ASSERT_TRUE(r.sent(Ofd::RxRequestVersion, before + 1));
+    EXPECT_GE(r.reg.units(Ofd::RxRequestVersion)[before].at - r.reg.openedAt(), Ofd::kAfterOpenMs);
+}
+
+TEST(Relay, AgreedVersionIsAskedAgainAfterAMinuteOfRounds)
+{
+    // Rounds run one by one here, without the worker.
+    FastClock clock;
+    RelayRegister reg(clock);
+    Ofd ofd(&clock);
+    ofd.setTransport(&reg);
+    ofd.thread_routine();
+    ASSERT_EQ(reg.units(Ofd::RxRequestVersion).size(), 1u);
+    reg.queueUnit(Ofd::TxResponseVersion, "\x02");
+    int rounds = 0;
+    // The round that agrees asks once more before and once as its keep-alive.
+    while (reg.units(Ofd::RxRequestVersion).size() < 4 && rounds < 2000) {
+        ofd.thread_routine();
+        ++rounds;
+    }
+    const auto asked = reg.units(Ofd::RxRequestVersion);
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_EQ(asked[3].at - asked[2].at, Ofd::kKeepAliveMs + Ofd::kAgreedDelayMs);
+    ofd.stop();
 }
 
 TEST(Relay, WithoutTransportNothingStartsAndStopIsSeenWithinARound)

@@ -53,6 +53,7 @@ int RelayRegister::write(const void *data, int n)
 
 int RelayRegister::open()
 {
+    openedAt_ = clock_.now();
     ++opened_;
     lost_ = false;
     enabled_ = true;

@@ -28,6 +28,8 @@ public:
     // The units with this tag.
     std::vector<Unit> units(int tag) const;
     int opened() const { return opened_; }
+    // When the last open happened, on the relay's clock.
+    long long openedAt() const { return openedAt_; }
     void failWrites(int times) { failingWrites_ = times; }
     void loseConnection() { lost_ = true; }
 
@@ -48,5 +50,6 @@ private:
     std::atomic<bool> enabled_{false};
     std::atomic<bool> lost_{false};
     std::atomic<int> opened_{0};
+    std::atomic<long long> openedAt_{0};
     std::atomic<int> failingWrites_{0};
 };
