@@ -156,6 +156,11 @@ void Ofd::setAllowedHosts(const std::wstring &hosts)
     }
 }
 
+void Ofd::configure(const Settings &deviceSettings)
+{
+    setAllowedHosts(deviceSettings.value(kAllowedHostsSetting).toWString());
+}
+
 void Ofd::start()
 {
     if (!transport_)
@@ -412,10 +417,12 @@ void Ofd::thread_routine()
     }
     if (!wait(delay_))
         return;
+    // A failed exchange ends the round; the next one starts over.
     try {
         round();
-    } catch (const std::exception &) {
-        // A failed exchange ends the round; the next one starts over.
+    } catch (const std::exception &e) {
+        log().write_log(2, L"Ofd | Ошибка цикла обмена [%ls]",
+                        Utils::escape_log_text(Utils::Encodings::utf8_to_wstr(e.what())).c_str());
     }
 }
 
@@ -428,6 +435,7 @@ void Ofd::round()
         } catch (const Nox::Exception &) {
         }
         if (opened < 0) {
+            log().write_log(2, L"Ofd | Не удалось открыть порт обмена");
             delay_ = kOpenFailedDelayMs;
             return;
         }

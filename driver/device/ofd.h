@@ -74,6 +74,9 @@ public:
     // Peers the register may connect to: "host" or "host:port" entries
     // separated by ";". Empty: any public address.
     void setAllowedHosts(const std::wstring &hosts);
+    // The device setting that holds them.
+    static constexpr const wchar_t *kAllowedHostsSetting = L"OfdAllowedHosts";
+    void configure(const Settings &deviceSettings);
     void start();
     void stop();
     bool isRunning();

@@ -27,7 +27,7 @@ struct Relay {
     Relay() : reg(clock)
     {
         ofd.setTransport(&reg);
-        ofd.setAllowedHosts(L"127.0.0.1");
+        ofd.configure(Settings().set(Ofd::kAllowedHostsSetting, L"127.0.0.1"));
     }
     ~Relay() { ofd.stop(); }
     // Waits for the count-th unit with this tag.

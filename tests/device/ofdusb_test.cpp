@@ -1,4 +1,5 @@
 // The relay over the register's USB interface 3, against the fake libusb.
+#include "devicetest.h"
 #include "ofd.h"
 #include "ovraofdusbport.h"
 #include "usbtest.h"
@@ -7,19 +8,6 @@
 
 using Nox::Regn::Ofd;
 using Nox::Regn::Ovra::OvraOfdUsbPort;
-
-namespace {
-// Virtual time for the relay's rounds.
-class StepClock : public Nox::Regn::DriverClock
-{
-public:
-    long long now() override { return now_; }
-    void sleep(int ms) override { now_ += ms; }
-
-private:
-    std::atomic<long long> now_{0};
-};
-}  // namespace
 
 TEST(RelayOverUsb, UnitsTravelOnInterfaceThree)
 {
@@ -32,7 +20,7 @@ TEST(RelayOverUsb, UnitsTravelOnInterfaceThree)
     EXPECT_EQ(port.proxyDevice(), &port);
     EXPECT_EQ(port.sendDataToOfd(CmdBuf(std::vector<unsigned char>{1, 2})), 0);
 
-    StepClock clock;
+    FastClock clock;
     Ofd ofd(&clock);
     ofd.setTransport(port.proxyDevice());
     ofd.start();
