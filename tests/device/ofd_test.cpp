@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 
 using Nox::Regn::Ofd;
 using Nox::Regn::Ovra::OvraOfdSoftPort;
@@ -128,9 +129,10 @@ TEST(Relay, UnitsFromTheRegisterAreCheckedAndCompleted)
     r.reg.queueUnit(Ofd::TxPort0, "\x01");
     ASSERT_TRUE(waitUntil([&] { return log.contains("Ofd | Команда U2E_TLV_TX_PORT0 слишком короткая [1]"); }));
     // Arriving in parts: completed in a later round.
-    r.reg.queue(std::string{char(Ofd::TxPort0)});
-    r.reg.queue(std::string{char(2)});
-    r.reg.queue(port(443).substr(0, 1));
+    for (const std::string &part : {std::string{char(Ofd::TxPort0)}, std::string{char(2)}, port(443).substr(0, 1)}) {
+        r.reg.queue(part);
+        ASSERT_TRUE(waitUntil([&] { return r.reg.unread() == 0; }));
+    }
     r.reg.queue(port(443).substr(1));
     r.reg.queueUnit(Ofd::TxConnect0, "127.0.0.1");
     ASSERT_TRUE(waitUntil([&] { return log.contains("Ofd | Connect to 127.0.0.1:443"); }));
@@ -141,22 +143,49 @@ TEST(Relay, UnitsFromTheRegisterAreCheckedAndCompleted)
     EXPECT_TRUE(r.sent(Ofd::RxRequestVersion, asked + 1));
 }
 
-TEST(Relay, RefusedPeersAreReportedAsNotConnected)
+TEST(Relay, OnlyAllowedPeersAreConnected)
 {
     FakeOfdServer server;
+    const std::string p = std::to_string(server.port());
+    const struct {
+        const char *allowed;
+        std::string host;
+        bool connects;
+        std::string logged;
+    } cases[] = {
+        // The default allows no address of this machine, by address or by name.
+        {"", "127.0.0.1", false, "Ofd | Connect refused 127.0.0.1:" + p},
+        {"", "localhost", false, "Ofd | Connect refused localhost:" + p},
+        {"10.0.0.1; 127.0.0.2", "127.0.0.1", false, "Ofd | Connect refused 127.0.0.1:" + p},
+        {"127.0.0.1:1", "127.0.0.1", false, "Ofd | Connect refused 127.0.0.1:" + p},
+        {"", "127.0.0.1\x1b[2J", false, "Ofd | Connect refused 127.0.0.1#1B [2J:" + p},
+        {"127.0.0.1:1;127.0.0.1:", "127.0.0.1", false, "Ofd | Connect refused 127.0.0.1:" + p},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.host + " with " + c.allowed);
+        Relay r;
+        r.ofd.setAllowedHosts(std::wstring(c.allowed, c.allowed + std::strlen(c.allowed)));
+        DriverLog log;
+        r.ofd.start();
+        ASSERT_TRUE(r.sent(Ofd::RxRequestVersion));
+        r.reg.queueUnit(Ofd::TxResponseVersion, "\x02");
+        r.reg.queueUnit(Ofd::TxPort0, port(server.port()));
+        r.reg.queueUnit(Ofd::TxConnect0, c.host);
+        ASSERT_TRUE(r.sent(Ofd::RxConnectState0));
+        EXPECT_EQ(r.reg.units(Ofd::RxConnectState0)[0].value, std::string(1, '\0'));
+        EXPECT_TRUE(log.contains(c.logged));
+    }
+    EXPECT_EQ(server.accepted(), 0);
+    // Listed with its port, the peer is connected.
     Relay r;
-    // The default allows no address of this machine.
-    r.ofd.setAllowedHosts(L"");
-    DriverLog log;
+    r.ofd.setAllowedHosts(L"10.0.0.1;127.0.0.1:" + std::to_wstring(server.port()));
     r.ofd.start();
     ASSERT_TRUE(r.sent(Ofd::RxRequestVersion));
     r.reg.queueUnit(Ofd::TxResponseVersion, "\x02");
-    r.reg.queueUnit(Ofd::TxPort0, port(server.port()));
-    r.reg.queueUnit(Ofd::TxConnect0, "127.0.0.1\x1b[2J");
+    r.connect(0, server.port());
     ASSERT_TRUE(r.sent(Ofd::RxConnectState0));
-    EXPECT_EQ(r.reg.units(Ofd::RxConnectState0)[0].value, std::string(1, '\0'));
-    EXPECT_EQ(server.accepted(), 0);
-    EXPECT_TRUE(log.contains("Ofd | Connect refused 127.0.0.1#1B [2J:" + std::to_string(server.port())));
+    EXPECT_EQ(r.reg.units(Ofd::RxConnectState0)[0].value, "\x01");
+    EXPECT_TRUE(waitUntil([&] { return server.accepted() == 1; }));
 }
 
 TEST(Relay, FailedWritesAreKeptThenTheTransportIsReopened)

@@ -20,6 +20,12 @@ std::vector<RelayRegister::Unit> RelayRegister::units() const
     return units_;
 }
 
+size_t RelayRegister::unread() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pending_.size();
+}
+
 std::vector<RelayRegister::Unit> RelayRegister::units(int tag) const
 {
     std::vector<Unit> out;

@@ -25,6 +25,8 @@ public:
     void queue(const std::string &bytes);
     void queueUnit(int tag, const std::string &value);
     std::vector<Unit> units() const;
+    // Queued bytes the host has not read yet.
+    size_t unread() const;
     // The units with this tag.
     std::vector<Unit> units(int tag) const;
     int opened() const { return opened_; }
