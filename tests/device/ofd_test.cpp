@@ -150,16 +150,15 @@ TEST(Relay, OnlyAllowedPeersAreConnected)
     const struct {
         const char *allowed;
         std::string host;
-        bool connects;
         std::string logged;
     } cases[] = {
         // The default allows no address of this machine, by address or by name.
-        {"", "127.0.0.1", false, "Ofd | Connect refused 127.0.0.1:" + p},
-        {"", "localhost", false, "Ofd | Connect refused localhost:" + p},
-        {"10.0.0.1; 127.0.0.2", "127.0.0.1", false, "Ofd | Connect refused 127.0.0.1:" + p},
-        {"127.0.0.1:1", "127.0.0.1", false, "Ofd | Connect refused 127.0.0.1:" + p},
-        {"", "127.0.0.1\x1b[2J", false, "Ofd | Connect refused 127.0.0.1#1B [2J:" + p},
-        {"127.0.0.1:1;127.0.0.1:", "127.0.0.1", false, "Ofd | Connect refused 127.0.0.1:" + p},
+        {"", "127.0.0.1", "Ofd | Connect refused 127.0.0.1:" + p},
+        {"", "localhost", "Ofd | Connect refused localhost:" + p},
+        {"10.0.0.1; 127.0.0.2", "127.0.0.1", "Ofd | Connect refused 127.0.0.1:" + p},
+        {"127.0.0.1:1", "127.0.0.1", "Ofd | Connect refused 127.0.0.1:" + p},
+        {"", "127.0.0.1\x1b[2J", "Ofd | Connect refused 127.0.0.1#1B [2J:" + p},
+        {"127.0.0.1:1;127.0.0.1:", "127.0.0.1", "Ofd | Connect refused 127.0.0.1:" + p},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.host + " with " + c.allowed);
