@@ -221,6 +221,8 @@ CmdBuf Ofd::tlvEncode(const TlvField &unit)
 
 void Ofd::send(const TlvField &unit)
 {
+    if (!transport_)
+        return;
     const std::wstring name = cmdToStr(unit.tag);
     if (unit.tag == RxConnectState0 || unit.tag == RxConnectState1 || unit.tag == RxData0 || unit.tag == RxData1)
         log().write_dmp(2, (L"Ofd | Command --> " + name + L" |").c_str(), unit.value.const_data(),
@@ -275,6 +277,8 @@ bool Ofd::partialExpired()
 
 bool Ofd::recv(TlvField &unit)
 {
+    if (!transport_)
+        return false;
     if (incoming_.is_empty() && !readInto(1))
         return false;
     if (incoming_.size() < 2 && !readInto(1)) {
@@ -428,6 +432,8 @@ void Ofd::thread_routine()
 
 void Ofd::round()
 {
+    if (!transport_)
+        return;
     if (!transport_->enabled()) {
         int opened = -1;
         try {
