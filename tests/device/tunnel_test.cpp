@@ -377,6 +377,17 @@ TEST(TunnelClose, DisconnectIsConfirmedByTheState)
     }
 }
 
+TEST(TunnelClose, StateAnswerWithoutItsByteIsBadData)
+{
+    DeviceRig rig(Wire::V2Pty);
+    regnemu::Responder model = rig.model.responder();
+    rig.emulator->setResponder([model](const Bytes &c) {
+        return c == Bytes{Status, 1, 0} || c == Bytes{Status, 2, 0} ? regnemu::Reply::ok() : model(c);
+    });
+    EXPECT_EQ(rig.run([&] { rig.drv->getModemState(); }), Result::BadDeviceData);
+    EXPECT_EQ(rig.run([&] { rig.drv->closeWiFiConnection(); }), Result::BadDeviceData);
+}
+
 TEST(TunnelPinPad, OpenAndClose)
 {
     DeviceRig rig(Wire::V2Pty);
