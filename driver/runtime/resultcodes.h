@@ -63,6 +63,9 @@ enum Code : int {
     ChequeCloseInterrupted = -4031,
     DocumentReadInterrupted = -4032,
     BadFfdVersion = -4034,
+    ModemOff = -4103,
+    GsmModuleFailure = -4104,
+    RemoteConnectFailed = -4105,
 };
 
 }  // namespace Result
@@ -111,6 +114,10 @@ enum Number : int {
     Scale = -100,
     DiscountType = -111,
     DiscountNumber = -113,
+    ModemAddress = -204,
+    ModemPort = -205,
+    ModemMode = -206,
+    PinPadMode = -207,
 };
 
 }  // namespace Param

@@ -80,9 +80,11 @@ using DriverFactory = std::function<Nox::Regn::Ovra::OvraDrv *(int model, int mo
 class DeviceRig
 {
 public:
-    // The model's caption and value lists come from `tables` (none by default).
+    // The model's caption and value lists come from `tables` (none by default);
+    // ofdPort: the relay's transport setting.
     explicit DeviceRig(Wire wire, int model = 14, int modelFlags = 0x199,
-                       const Nox::Regn::Tables *tables = nullptr, DriverFactory factory = nullptr);
+                       const Nox::Regn::Tables *tables = nullptr, DriverFactory factory = nullptr,
+                       const wchar_t *ofdPort = L"NONE");
     ~DeviceRig();
 
     // Commands the register executed since the last call.
