@@ -30,6 +30,8 @@ void expectHandshake(PluginTestBed &bed)
     expectedIn.push_back(vavizaemu::ACK);
     expectedIn.push_back(vavizaemu::ENQ);
     EXPECT_EQ(vavizaemu::hex(bed.emu.received()), vavizaemu::hex(expectedIn));
+    // The emulator writes its reply before it records it.
+    EXPECT_TRUE(vavizaemu::Emulator::waitUntil([&] { return bed.emu.sent().size() >= 2u + 6u + 1u; }, 5000));
     const Bytes out = bed.emu.sent();
     ASSERT_GE(out.size(), 4u);
     EXPECT_EQ(out[0], vavizaemu::NAK);

@@ -4,7 +4,7 @@
 #include <pty.h>
 #include <unistd.h>
 
-#include "xtcpserialport.h"
+#include "vaviza/xtcpserialport.h"
 
 namespace {
 
