@@ -1,19 +1,8 @@
 #pragma once
 
+#include "handlers.h"
+
 class Settings;
-
-namespace Nox {
-
-// Told about a lost link (-21); owned by the application, held as a plain pointer.
-class AbstractErrorHandler
-{
-public:
-    virtual ~AbstractErrorHandler() {}
-    virtual void showWarning(const wchar_t *title, const wchar_t *text) = 0;
-    virtual void onErrorOccurred(int code) = 0;
-};
-
-}
 
 // Port results: 0 success, a byte count for read and write, else a failure code.
 class AbstractDataSource

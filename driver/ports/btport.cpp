@@ -191,7 +191,7 @@ int BluetoothPortLinux::findChannel(const bdaddr_t &address)
     const bdaddr_t any{};
     sdp_session_t *session = bluez.sdpConnect(&any, &address, 0);
     if (!session)
-        Nox::raiseError(-1, 0, L"");
+        Nox::raiseError(Nox::Result::NoLink, 0, L"");
     // The Serial Port service class.
     static const uint8_t serialPort[16] = {0x00, 0x00, 0x11, 0x01, 0x00, 0x00, 0x10, 0x00,
                                            0x80, 0x00, 0x00, 0x80, 0x5F, 0x9B, 0x34, 0xFB};
@@ -227,10 +227,10 @@ int BluetoothPortLinux::connect()
 {
     bdaddr_t address{};
     if (!parseAddress(address_, address))
-        Nox::raiseError(-1, 0, L"");
+        Nox::raiseError(Nox::Result::NoLink, 0, L"");
     const int fd = createSocket();
     if (fd < 0)
-        Nox::raiseError(-1, 0, L"");
+        Nox::raiseError(Nox::Result::NoLink, 0, L"");
     socket_ = fd;
     try {
         if (channel_ < 0)
@@ -317,7 +317,7 @@ int BluetoothPortLinux::read(void *buffer, int n)
     if (!enabled_)
         return -1;
     if (linkLost_)
-        Nox::raiseError(-21, 0, L"");
+        Nox::raiseError(Nox::Result::LinkLost, 0, L"");
     unsigned char *out = static_cast<unsigned char *>(buffer);
     const long long deadline = Utils::get_tick_count() + readTimeout_;
     int count = 0;
@@ -343,7 +343,7 @@ int BluetoothPortLinux::write(const void *data, int n)
     if (!enabled_)
         return -1;
     if (linkLost_)
-        Nox::raiseError(-21, 0, L"");
+        Nox::raiseError(Nox::Result::LinkLost, 0, L"");
     const ssize_t r = ::send(socket_, data, size_t(n > 0 ? n : 0), MSG_NOSIGNAL);
     dump(5, L"bluetooth write:", data, r > 0 ? int(r) : 0, n);
     if (r < 0) {

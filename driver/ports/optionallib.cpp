@@ -22,7 +22,7 @@ void OptionalLibrary::openOrRaise(const std::wstring &searchList, std::initializ
         if ((opened = m_library.try_load(searchList, fileName)))
             break;
     if (!opened)
-        raiseError(-13, 0, m_errorText);
+        raiseError(Result::LibraryMissing, 0, m_errorText);
     try {
         loadMethods();
     } catch (...) {
@@ -37,7 +37,7 @@ void OptionalLibrary::openOrRaise(const std::wstring &searchList, std::initializ
 void OptionalLibrary::requireLoaded() const
 {
     if (!m_loaded)
-        raiseError(-13, 0, m_errorText);
+        raiseError(Result::LibraryMissing, 0, m_errorText);
 }
 
 void *OptionalLibrary::symbol(const char *name) const

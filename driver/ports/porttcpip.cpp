@@ -144,7 +144,7 @@ void PortTcpIp::connect()
         if (rc != 0) {
             log().write_log(3, L"getaddrinfo error %d %ls", rc,
                             Nox::Utils::Encodings::utf8_to_wstr(::gai_strerror(rc)).c_str());
-            Nox::raiseError(-1, 0, L"");
+            Nox::raiseError(Nox::Result::NoLink, 0, L"");
         }
         for (addrinfo *i = found; i; i = i->ai_next)
             candidates.push_back(reinterpret_cast<sockaddr_in *>(i->ai_addr)->sin_addr);
@@ -161,7 +161,7 @@ void PortTcpIp::connect()
             break;
     }
     if (fd < 0)
-        Nox::raiseError(-1, 0, L"");
+        Nox::raiseError(Nox::Result::NoLink, 0, L"");
 
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     int one = 1;
@@ -239,7 +239,7 @@ int PortTcpIp::read(void *buffer, int n)
     if (!enabled_)
         return -1;
     if (linkLost_ && !reconnect())
-        Nox::raiseError(-21, 0, L"");
+        Nox::raiseError(Nox::Result::LinkLost, 0, L"");
     unsigned char *out = static_cast<unsigned char *>(buffer);
     const long long deadline = get_tick_count() + readTimeout_;
     int count = 0;

@@ -99,7 +99,7 @@ int OvraUsbPort::open()
     inner_->init(settings_);
     inner_->setTimeouts(timeouts_[0], timeouts_[1], timeouts_[2]);
     if (inner_->open() < 0)
-        Nox::raiseError(-3, 0, L"");
+        Nox::raiseError(Nox::Result::PortUnavailable, 0, L"");
     // CLEAR_FEATURE(ENDPOINT_HALT) on both bulk endpoints.
     inner_->controlTransfer(0x02, 1, 0, inner_->epIn(), nullptr, 0, 1000);
     inner_->controlTransfer(0x02, 1, 0, inner_->epOut(), nullptr, 0, 1000);

@@ -46,7 +46,7 @@ int UsbCdcPort::read(void *buffer, int n)
     if (!handle() || !enabled())
         return 0;
     if (isConnectionLost() && !reconnect())
-        Nox::raiseError(-21, 0, L"");
+        Nox::raiseError(Nox::Result::LinkLost, 0, L"");
     return pollRead(buffer, n, true);
 }
 

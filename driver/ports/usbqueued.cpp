@@ -73,7 +73,7 @@ void UsbQueuedPort::thread_routine()
         return;
     log().write_log(3, L"usb read error = %d", rc);
     reader_->request_stop();
-    raiseError(-21);
+    raiseError(Nox::Result::LinkLost);
 }
 
 int UsbQueuedPort::pollRead(void *buffer, int n, bool stopOnLinkLoss)

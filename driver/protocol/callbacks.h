@@ -1,19 +1,11 @@
 #pragma once
 
 #include "cmdbuf.h"
+#include "handlers.h"
 
 class AbstractIODevice;
 
 namespace Nox {
-
-// Receives the register's scanner bytes, on the thread that ran the exchange.
-class AbstractScannerEventHandler
-{
-public:
-    virtual ~AbstractScannerEventHandler() {}
-    virtual void on_data_event(const unsigned char *data, int length) = 0;
-};
-
 namespace Regn {
 namespace Ovra {
 

@@ -171,7 +171,7 @@ bool Ovra20Protocol::sendFrame(const CmdBuf &command, int &status)
     Nox::Ports::ByteRanges secret;
     const CmdBuf frame = buildFrame(command, accessPassword(), commandMask_, &secret);
     if (frame.size() > kFrameBuffer)
-        raiseError(-6, 0, L"");
+        raiseError(Result::BadValue, 0, L"");
     for (int a = 1;; ++a) {
         {
             Nox::Ports::ScopedDumpMask mask(secret);
@@ -292,7 +292,7 @@ CmdBuf Ovra20Protocol::doQuery(const CmdBuf &command, int &status, int timeout, 
         first = command.is_empty() ? 0 : command[0];
     }
     if (!enabled_)
-        raiseError(-11, 0, L"");
+        raiseError(Result::NotEnabled, 0, L"");
     if (timeout < 1)
         timeout = t_[5];
 

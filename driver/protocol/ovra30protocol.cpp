@@ -252,7 +252,7 @@ int Ovra30Protocol::badPacketRecovery(int task, int flags, int timeout, CmdBuf &
         }
     }
     log().write_log(3, L"EC_NOT_CONNECT %02X %d %d", task, flags, 3);
-    raiseError(-1, 0, L"");
+    raiseError(Result::NoLink, 0, L"");
     return NotConnected;
 }
 
@@ -320,7 +320,7 @@ CmdBuf Ovra30Protocol::exchange(const CmdBuf &command, int &status, int timeout,
     status = NotSent;
     const bool listenOnly = flags & ListenOnly;
     if (!enabled_)
-        raiseError(-11, 0, L"");
+        raiseError(Result::NotEnabled, 0, L"");
     if (!listenOnly)
         dumpCommand(L"send", command);
     if (timeout < 1)
@@ -344,7 +344,7 @@ CmdBuf Ovra30Protocol::exchange(const CmdBuf &command, int &status, int timeout,
         try {
             packetId = addCommand(command, task, flags);
         } catch (const TransportException &e) {
-            raiseError(-6, 0, Nox::Utils::Encodings::utf8_to_wstr(e.what()));
+            raiseError(Result::BadValue, 0, Nox::Utils::Encodings::utf8_to_wstr(e.what()));
         }
         if (flags & ResultExpected)
             ackPending_ = task;
@@ -364,29 +364,29 @@ CmdBuf Ovra30Protocol::exchange(const CmdBuf &command, int &status, int timeout,
         case AsyncAnswer:
         case AsyncA7:
             if (data.size() < 2)
-                raiseError(-15, 0, L"");
+                raiseError(Result::BadDeviceData, 0, L"");
             data.remove(0, 2);
             break;
         case NotConnected:
             log().write_log(3, L"EC_NOT_CONNECT irERROR");
-            raiseError(-1, 0, L"");
+            raiseError(Result::NoLink, 0, L"");
             break;
         case DoneNoAnswer:
             errorOvraToRegn(0);
             return CmdBuf();
         case Result:
             if (data.is_empty())
-                raiseError(-15, 0, L"");
+                raiseError(Result::BadDeviceData, 0, L"");
             data.remove(0, 1);
             break;
         default:
-            raiseError(-199, 0, L"");
+            raiseError(Result::Unknown, 0, L"");
         }
         Nox::Ports::dump(3, L"reply", data.const_data(), data.size(), -1);
         if (data.is_empty()) {
             // A register that keeps answering with nothing must not hold the caller forever.
             if (Nox::Utils::get_tick_count() - begun >= timeout)
-                raiseError(-15, 0, L"");
+                raiseError(Result::BadDeviceData, 0, L"");
             log().write_log(3, L"Нет данных, ждем дальше");
             continue;
         }

@@ -111,7 +111,7 @@ void Ovra30Transport::setErrorHandler(AbstractErrorHandler *handler)
 AbstractIODevice *Ovra30Transport::requirePort() const
 {
     if (!port_)
-        raiseError(-23, 0, L"");
+        raiseError(Result::InitFailed, 0, L"");
     return port_;
 }
 
@@ -142,7 +142,7 @@ int Ovra30Transport::write(const CmdBuf &data, bool async, bool)
     Nox::Ports::dump(4, titled(L"send  transport (%02X)", id), packet.const_data(), packet.size(), -1);
     AbstractIODevice *port = requirePort();
     if (port->write(packet.const_data(), packet.size()) < packet.size())
-        raiseError(-1, 0, L"");
+        raiseError(Result::NoLink, 0, L"");
     return id;
 }
 

@@ -1,16 +1,12 @@
 #include "ovraprotocol.h"
 
 #include "abstractiodevice.h"
-#include "btport.h"
 #include "encodings.h"
 #include "noxerror.h"
 #include "noxlog.h"
-#include "porttcpip.h"
-#include "regnusb.h"
-#include "serialport.h"
+#include "portfactory.h"
 #include "strutils.h"
 #include "sysutils.h"
-#include "udpport.h"
 
 #include <algorithm>
 #include <map>
@@ -61,19 +57,6 @@ const std::map<int, int> &errorMap()
     return map;
 }
 
-AbstractIODevice *makePort(const std::wstring &kind)
-{
-    if (kind == L"UDPIP")
-        return new Nox::Ports::UDPPort;
-    if (kind == L"TCPIP")
-        return new PortTcpIp;
-    if (kind.compare(0, 3, L"USB") == 0)
-        return new OvraUsbPort;
-    if (kind == L"BLUETOOTH")
-        return Nox::Ports::BluetoothPort::create();
-    return SerialPort::make_instance(AbstractIODevice::Serial);
-}
-
 std::wstring textOf(Nox::Exception &e)
 {
     return Nox::Utils::Encodings::utf8_to_wstr(e.what());
@@ -101,9 +84,9 @@ void OvraProtocol::init(const Settings &settings)
     std::wstring kind = settings_.value(L"Port").toWString();
     if (kind == L"UDPIP" && driverType_ == FiscalStorage)
         kind = L"TCPIP";
-    setPort(makePort(kind));
+    setPort(Nox::Ports::makePort(kind));
     if (!port_)
-        raiseError(-23, 0, L"");
+        raiseError(Result::InitFailed, 0, L"");
     raiseError(port_->init(settings_), 0, L"");
 }
 
@@ -271,7 +254,7 @@ int OvraProtocol::errorOvraToRegn(int code)
     if (it != map.end())
         return it->second;
     log().write_log(2, L"Неизвестная ошибка %d (%04Xh) протокола Овра", code, code);
-    return -199;
+    return Result::Unknown;
 }
 
 int OvraProtocol::lastError()
@@ -388,7 +371,7 @@ CmdBuf OvraProtocol::runQuery(const CmdBuf &command, int timeout, int flags, int
     if (!enabled_) {
         if (listenOnly)
             return CmdBuf();
-        raiseError(-1, 0, L"");
+        raiseError(Result::NoLink, 0, L"");
     }
     auto once = [&](int &status) {
         try {

@@ -21,7 +21,7 @@ void ProtocolBase::setPort(AbstractIODevice *port)
 AbstractIODevice *ProtocolBase::requirePort() const
 {
     if (!port_)
-        raiseError(-22, 0, L"");
+        raiseError(Result::OutOfMemory, 0, L"");
     return port_.get();
 }
 
@@ -45,7 +45,7 @@ bool ProtocolBase::isEnabled()
 void ProtocolBase::init(const Settings &settings)
 {
     if (!port_)
-        raiseError(-23, 0, L"");
+        raiseError(Result::InitFailed, 0, L"");
     raiseError(port_->init(settings), 0, L"");
 }
 

@@ -15,12 +15,6 @@ namespace Barcode {
 
 namespace {
 
-// Bad-parameter numbers of the barcode properties.
-constexpr int BadValue = -6;
-constexpr int BarcodeParam = -41;
-constexpr int BarcodeTypeParam = -96;
-constexpr int ScaleParam = -100;
-
 enum Kind { Ean8, Ean13, UpcA, Code39, QrCode, Pdf417, Itf14, Interleaved2of5, UpcE, Codabar, Code93, Code128 };
 
 struct Symbology
@@ -49,7 +43,7 @@ struct SymbolDeleter
 
 void rejectText()
 {
-    raiseError(BadValue, BarcodeParam, L"");
+    raiseError(Result::BadValue, Param::Barcode, L"");
 }
 
 void copyColour(char (&target)[10], const std::string &colour)
@@ -91,7 +85,7 @@ void createBarcode(Graphic::IPicture &picture, const std::wstring &text, int typ
     if (!symbol)
         throw std::bad_alloc();
     if (type < Ean8 || type > Code128)
-        raiseError(BadValue, BarcodeTypeParam, L"");
+        raiseError(Result::BadValue, Param::BarcodeType, L"");
     const Kind kind = Kind(type);
     const std::string data = Utils::Encodings::wstr_to_utf8(checkedText(kind, text, withCheckDigit));
 
@@ -139,7 +133,7 @@ void createBarcode(Graphic::IPicture &picture, const std::wstring &text, int typ
 
     const double factor = (kind == QrCode || kind == Pdf417) ? scale / 2 : scale;
     if (factor != 1.0 && !picture.scale(factor, factor))
-        raiseError(BadValue, ScaleParam, L"");
+        raiseError(Result::BadValue, Param::Scale, L"");
     picture.rotate(rotation);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "resultcodes.h"
+
 #include <exception>
 #include <string>
 

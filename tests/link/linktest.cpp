@@ -2,36 +2,20 @@
 
 #include "encodings.h"
 #include "noxlog.h"
+#include "testfiles.h"
 
 #include <arpa/inet.h>
-#include <chrono>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <thread>
 
 namespace {
-struct LogToTempFolder
-{
-    LogToTempFolder()
-    {
-        char dir[] = "/tmp/regn-link-XXXXXX";
-        if (::mkdtemp(dir)) {
-            ::setenv("ULVAR9_LOG_DIR", dir, 1);
-            ::setenv("ULVAR9_LOG_LVL", "5", 1);
-        }
-    }
-} logToTempFolder;
+// Every byte dump is logged: some tests read them.
+const std::string logFolder = logIntoTempFolder(5);
 }
 
 std::string logText()
 {
-    std::ifstream in(Nox::Utils::Encodings::wstr_to_utf8(log().fileName()));
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return readFile(Nox::Utils::Encodings::wstr_to_utf8(log().fileName()));
 }
 
 CmdBuf bytes(std::initializer_list<unsigned char> b)
@@ -71,10 +55,11 @@ void quickTimeouts(Nox::Regn::Ovra::Ovra20Protocol &p)
         p.setTimeout(i, t[i]);
 }
 
-void RecordingScanner::on_data_event(const unsigned char *d, int length)
+int RecordingScanner::on_data_event(const unsigned char *d, int length)
 {
     std::lock_guard<std::mutex> lock(mutex);
     data.insert(data.end(), d, d + length);
+    return 0;
 }
 
 regnemu::Bytes RecordingScanner::received() const
@@ -95,16 +80,6 @@ regnemu::Bytes RecordingTunnel::received() const
     return data;
 }
 
-bool eventually(const std::function<bool()> &condition, int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
 
 int bindLoopback(int type, int *port)
 {

@@ -3,12 +3,14 @@
 #include "abstractiodevice.h"
 #include "cmdbuf.h"
 #include "drivercodes.h"
+#include "driverlog.h"
 #include "noxerror.h"
 #include "ovra20protocol.h"
 #include "ovra30protocol.h"
 #include "settings.h"
 #include "v2emulator.h"
 #include "v3emulator.h"
+#include "waituntil.h"
 
 #include <gtest/gtest.h>
 
@@ -49,11 +51,12 @@ void quickTimeouts(Nox::Regn::Ovra::Ovra20Protocol &p);
 // Called on a port's reader thread or on the thread of an exchange.
 struct RecordingErrorHandler : Nox::AbstractErrorHandler
 {
-    void showWarning(const wchar_t *, const wchar_t *) override {}
-    void onErrorOccurred(int code) override
+    int showWarning(const wchar_t *, const wchar_t *) override { return 0; }
+    int onErrorOccurred(int code) override
     {
         std::lock_guard<std::mutex> lock(mutex);
         reported.push_back(code);
+        return 0;
     }
     std::vector<int> codes() const
     {
@@ -66,7 +69,7 @@ struct RecordingErrorHandler : Nox::AbstractErrorHandler
 
 struct RecordingScanner : Nox::AbstractScannerEventHandler
 {
-    void on_data_event(const unsigned char *data, int length) override;
+    int on_data_event(const unsigned char *data, int length) override;
     regnemu::Bytes received() const;
     mutable std::mutex mutex;
     regnemu::Bytes data;
@@ -87,5 +90,3 @@ std::vector<int> pieceSizes(Nox::Regn::Ovra::OvraProtocol &p, const CmdBuf &data
 // n copies of one byte.
 CmdBuf filled(int n, unsigned char b);
 
-// Polls a condition for up to a few seconds (no timing is asserted).
-bool eventually(const std::function<bool()> &condition, int ms = 5000);

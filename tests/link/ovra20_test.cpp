@@ -148,7 +148,7 @@ TEST(Ovra20, DroppedConnectionAfterTheCommandIsNotResent)
 {
     V2Rig<regnemu::TcpLink> rig;
     rig.emu.inject(V2Emulator::DropConnection);
-    EXPECT_EQ(codeOf([&] { rig.p.query(bytes({0x3F}), 300, 1); }), -20);
+    EXPECT_EQ(codeOf([&] { rig.p.query(bytes({0x3F}), 300, 1); }), Nox::Result::NoAnswer);
     EXPECT_EQ(rig.emu.commands().size(), 1u);
     // The link is repaired for the next command.
     EXPECT_EQ(toBytes(rig.p.query(bytes({0x3F}), 300, 1)), (Bytes{'U', 0x00, 0x3F}));
@@ -268,9 +268,9 @@ TEST(Ovra20, PollThreadServesScannerAndTunnels)
     EXPECT_TRUE(rig.p.isPollRunning());
     rig.emu.push({0xFE, 's', 'c'});
     rig.emu.push({0xE3, 0x01, 0x00, 'm'});
-    EXPECT_TRUE(eventually([&] { return scanner.received() == Bytes{'s', 'c'}; }));
-    EXPECT_TRUE(eventually([&] { return modem.received() == Bytes{'m'}; }));
-    EXPECT_TRUE(eventually([&] { return wifi.received().size() >= 2; }));
+    EXPECT_TRUE(waitUntil([&] { return scanner.received() == Bytes{'s', 'c'}; }));
+    EXPECT_TRUE(waitUntil([&] { return modem.received() == Bytes{'m'}; }));
+    EXPECT_TRUE(waitUntil([&] { return wifi.received().size() >= 2; }));
     EXPECT_EQ(wifi.received()[0], 'w');
 
     // Nothing needs the poll any more: it stops.
@@ -284,7 +284,7 @@ TEST(Ovra20, DisabledProtocol)
     regnemu::PtyLink pty;
     Quick<Ovra20Protocol> p;
     p.init(ptySettings(pty));
-    EXPECT_EQ(codeOf([&] { p.query(bytes({0x3F}), 100, 1); }), -1);
+    EXPECT_EQ(codeOf([&] { p.query(bytes({0x3F}), 100, 1); }), Nox::Result::NoLink);
     EXPECT_TRUE(p.query(CmdBuf(), 100, 2).is_empty());
     EXPECT_EQ(p.protocol(), 1);
 }

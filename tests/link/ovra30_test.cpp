@@ -2,6 +2,7 @@
 
 using namespace Nox::Regn::Ovra;
 using regnemu::Bytes;
+namespace V3 = regnemu::V3;
 using regnemu::Reply;
 using regnemu::V3Emulator;
 
@@ -47,11 +48,11 @@ void roundTrip()
     EXPECT_EQ(rig.emu.aborts(), 1);
     // Byte for byte: the Abort that clears the buffer after open, then the Add.
     const uint8_t id = adds[0].packetId;
-    Bytes wire = V3Emulator::packet(uint8_t(id == 0 ? 220 : id - 1), {0xC4});
-    const Bytes add = V3Emulator::packet(id, {0xC1, 0x01, adds[0].taskId, 0x00, 0x30, 0x45, 0x10});
+    Bytes wire = V3Emulator::packet(uint8_t(id == 0 ? 220 : id - 1), {V3::Abort});
+    const Bytes add = V3Emulator::packet(id, {V3::Add, 0x01, adds[0].taskId, 0x00, 0x30, 0x45, 0x10});
     wire.insert(wire.end(), add.begin(), add.end());
     EXPECT_EQ(rig.link.received(), wire);
-    Bytes reply{0xA3};
+    Bytes reply{V3::Result};
     reply.insert(reply.end(), kEcho.begin(), kEcho.end());
     EXPECT_EQ(rig.link.written(), V3Emulator::packet(id, reply));
 
@@ -101,7 +102,7 @@ TEST(Ovra30, EveryStatusGetsItsVerdict)
         s.reqReply = V3Emulator::status(std::move(head), withAnswer);
         return s;
     };
-    auto later = [](S s, uint8_t status = 0xA3, int task = -1) {
+    auto later = [](S s, uint8_t status = V3::Result, int task = -1) {
         s.asyncAfterMs = 50;
         s.asyncStatus = status;
         s.asyncTask = task;
@@ -115,30 +116,30 @@ TEST(Ovra30, EveryStatusGetsItsVerdict)
         size_t adds;    // Add commands the register saw
         int aborts;     // beyond the one after open
     } cases[] = {
-        {"A1 without a result wanted", {addReply({0xA1})}, 1, 1, 1, 0},
-        {"A2 then the asynchronous result", {later(addReply({0xA2}))}, 5, 0, 1, 0},
-        {"A3 with the answer", {addReply({0xA3}, true)}, 5, 0, 1, 0},
-        {"A4 with the answer", {addReply({0xA4}, true)}, 5, 0, 1, 0},
-        {"A3 without a result wanted", {addReply({0xA3}, true)}, 1, 1, 1, 0},
-        {"A8 then the asynchronous result", {later(addReply({0xA8}))}, 5, 0, 1, 0},
+        {"A1 without a result wanted", {addReply({V3::Pending})}, 1, 1, 1, 0},
+        {"A2 then the asynchronous result", {later(addReply({V3::InProgress}))}, 5, 0, 1, 0},
+        {"A3 with the answer", {addReply({V3::Result}, true)}, 5, 0, 1, 0},
+        {"A4 with the answer", {addReply({V3::AsyncResult}, true)}, 5, 0, 1, 0},
+        {"A3 without a result wanted", {addReply({V3::Result}, true)}, 1, 1, 1, 0},
+        {"A8 then the asynchronous result", {later(addReply({V3::Waiting}))}, 5, 0, 1, 0},
         {"unknown status then the result", {later(addReply({0x99}))}, 5, 0, 1, 0},
-        {"A7 for any task", {later(addReply({0xA1}), 0xA7, 0x77)}, 5, 0, 1, 0},
-        {"overflow: added again", {addReply({0xB1}, false, false)}, 5, 0, 2, 0},
-        {"unknown task: added again", {addReply({0xB3}, false, false)}, 5, 0, 2, 0},
-        {"illegal value", {addReply({0xB4, 0x05})}, 5, -1, 1, 0},
-        {"illegal, no value", {addReply({0xB4})}, 5, -1, 1, 0},
-        {"stopped, result on request", {req(addReply({0xA5}), {0xA3}, true)}, 5, 0, 1, 1},
+        {"A7 for any task", {later(addReply({V3::Pending}), V3::AsyncError, 0x77)}, 5, 0, 1, 0},
+        {"overflow: added again", {addReply({V3::Overflow}, false, false)}, 5, 0, 2, 0},
+        {"unknown task: added again", {addReply({V3::NoSuchTask}, false, false)}, 5, 0, 2, 0},
+        {"illegal value", {addReply({V3::IllegalValue, 0x05})}, 5, -1, 1, 0},
+        {"illegal, no value", {addReply({V3::IllegalValue})}, 5, -1, 1, 0},
+        {"stopped, result on request", {req(addReply({V3::Stopped}), {V3::Result}, true)}, 5, 0, 1, 1},
         {"stopped twice on this task",
          {[] {
-             S s = addReply({0xA5});
-             s.reqReply = [](uint8_t t, const Bytes &) { return Bytes{0xA5, t}; };
+             S s = addReply({V3::Stopped});
+             s.reqReply = [](uint8_t t, const Bytes &) { return Bytes{V3::Stopped, t}; };
              return s;
          }()},
          5, -199, 1, 1},
-        {"stopped on another task", {req(addReply({0xA5}, false, false), {0xA5, 0xD0})}, 5, 0, 2, 1},
-        {"stopped, task unknown", {req(addReply({0xA5}, false, false), {0xB3})}, 5, 0, 2, 0},
-        {"results without data", {req(addReply({0xA3}), {0xA3})}, 5, -15, 1, 0},
-        {"stopped, no word", {req(addReply({0xA5}, false, false), {0xA2})}, 5, 0, 2, 0},
+        {"stopped on another task", {req(addReply({V3::Stopped}, false, false), {V3::Stopped, 0xD0})}, 5, 0, 2, 1},
+        {"stopped, task unknown", {req(addReply({V3::Stopped}, false, false), {V3::NoSuchTask})}, 5, 0, 2, 0},
+        {"results without data", {req(addReply({V3::Result}), {V3::Result})}, 5, -15, 1, 0},
+        {"stopped, no word", {req(addReply({V3::Stopped}, false, false), {V3::InProgress})}, 5, 0, 2, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,7 +159,7 @@ TEST(Ovra30, EveryStatusGetsItsVerdict)
             }
         }
         EXPECT_EQ(rig.emu.adds().size(), c.adds);
-        EXPECT_TRUE(eventually([&] { return rig.emu.aborts() == 1 + c.aborts; })) << rig.emu.aborts();
+        EXPECT_TRUE(waitUntil([&] { return rig.emu.aborts() == 1 + c.aborts; })) << rig.emu.aborts();
         EXPECT_LE(rig.emu.commands().size(), 1u);
     }
 }
@@ -167,13 +168,13 @@ TEST(Ovra30, DeviceErrorAbortsTheBuffer)
 {
     V3Rig<> rig;
     rig.emu.setResponder([](const Bytes &) { return Reply::error(502); });
-    EXPECT_EQ(codeOf([&] { rig.p.query(bytes({0x3F}), 2000, 5); }), -4034);
-    EXPECT_TRUE(eventually([&] { return rig.emu.aborts() == 2; }));
+    EXPECT_EQ(codeOf([&] { rig.p.query(bytes({0x3F}), 2000, 5); }), Nox::Result::BadFfdVersion);
+    EXPECT_TRUE(waitUntil([&] { return rig.emu.aborts() == 2; }));
     EXPECT_EQ(toBytes(rig.p.query(bytes({0x3F}), 2000, 4)), (Bytes{'U', 0xF6, 0x01}));
     EXPECT_EQ(rig.p.lastError(), -4034);
-    EXPECT_TRUE(eventually([&] { return rig.emu.aborts() == 3; }));
+    EXPECT_TRUE(waitUntil([&] { return rig.emu.aborts() == 3; }));
     rig.emu.setResponder([](const Bytes &) { return Reply::error(0x76); });
-    EXPECT_EQ(codeOf([&] { rig.p.query(bytes({0x3F}), 2000, 5); }), -3926);
+    EXPECT_EQ(codeOf([&] { rig.p.query(bytes({0x3F}), 2000, 5); }), Nox::Result::PreviousNotFinished);
 }
 
 TEST(Ovra30, RecoveryFromBadPacketsNeverRunsACommandTwice)
@@ -231,11 +232,11 @@ TEST(Ovra30, ListenOnlyDisabledAndLimits)
     EXPECT_EQ(rig.p.lastDeviceError(), 0);
     EXPECT_TRUE(rig.emu.adds().empty());
 
-    EXPECT_EQ(codeOf([&] { rig.p.query(CmdBuf(16382), 300, 5); }), -6);
+    EXPECT_EQ(codeOf([&] { rig.p.query(CmdBuf(16382), 300, 5); }), Nox::Result::BadValue);
     EXPECT_TRUE(rig.emu.adds().empty());
 
     rig.p.close();
-    EXPECT_EQ(codeOf([&] { rig.p.query(bytes({0x45}), 300, 5); }), -1);
+    EXPECT_EQ(codeOf([&] { rig.p.query(bytes({0x45}), 300, 5); }), Nox::Result::NoLink);
     EXPECT_TRUE(rig.p.query(CmdBuf(), 5, 3).is_empty());
     EXPECT_EQ(rig.p.protocol(), 2);
 }

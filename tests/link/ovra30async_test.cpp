@@ -2,6 +2,7 @@
 
 using namespace Nox::Regn::Ovra;
 using regnemu::Bytes;
+namespace V3 = regnemu::V3;
 using regnemu::Reply;
 using regnemu::V3Emulator;
 
@@ -50,19 +51,19 @@ TEST(Ovra30Async, ScannerModeArmsTheStandingTaskAndDeliversPushedData)
     EXPECT_FALSE(rig.p.isPollRunning());
     rig.p.setScannerMode(1);
     EXPECT_TRUE(rig.p.isPollRunning());
-    ASSERT_TRUE(eventually([&] { return !rig.emu.asyncArms().empty(); }));
-    EXPECT_EQ(rig.emu.asyncArms()[0], 0xDE);
-    ASSERT_TRUE(eventually([&] { return rig.emu.asyncTask() >= 0; }));
+    ASSERT_TRUE(waitUntil([&] { return !rig.emu.asyncArms().empty(); }));
+    EXPECT_EQ(rig.emu.asyncArms()[0], V3::AsyncArmA);
+    ASSERT_TRUE(waitUntil([&] { return rig.emu.asyncTask() >= 0; }));
 
     rig.emu.push({0xFE, 'a', 'b'});
-    ASSERT_TRUE(eventually([&] { return scanner.received() == Bytes{'a', 'b'}; }));
+    ASSERT_TRUE(waitUntil([&] { return scanner.received() == Bytes{'a', 'b'}; }));
     // Delivered data re-arm the task under the other ID.
-    ASSERT_TRUE(eventually([&] { return rig.emu.asyncArms().back() == 0xDF; }));
-    EXPECT_TRUE(eventually([&] { return rig.p.asyncTask() == 0xDF; }));
+    ASSERT_TRUE(waitUntil([&] { return rig.emu.asyncArms().back() == V3::AsyncArmB; }));
+    EXPECT_TRUE(waitUntil([&] { return rig.p.asyncTask() == V3::AsyncArmB; }));
 
     rig.emu.push({0xFE, 'c'});
-    ASSERT_TRUE(eventually([&] { return scanner.received() == Bytes{'a', 'b', 'c'}; }));
-    EXPECT_TRUE(eventually([&] { return rig.emu.asyncArms().back() == 0xDE; }));
+    ASSERT_TRUE(waitUntil([&] { return scanner.received() == Bytes{'a', 'b', 'c'}; }));
+    EXPECT_TRUE(waitUntil([&] { return rig.emu.asyncArms().back() == V3::AsyncArmA; }));
 
     // Commands still run in between.
     EXPECT_EQ(toBytes(rig.p.query(bytes({0x45}), 2000, 5)), (Bytes{'U', 0x00, 0x45}));
@@ -73,7 +74,7 @@ TEST(Ovra30Async, ScannerModeArmsTheStandingTaskAndDeliversPushedData)
     EXPECT_FALSE(rig.p.isPollRunning());
     EXPECT_EQ(rig.p.asyncTask(), -1);
     EXPECT_FALSE(rig.p.asyncArmed());
-    EXPECT_TRUE(eventually([&] { return rig.emu.aborts() == abortsBefore + 1; }));
+    EXPECT_TRUE(waitUntil([&] { return rig.emu.aborts() == abortsBefore + 1; }));
     EXPECT_GT(int(rig.emu.acks().size()), acksBefore);
 }
 
@@ -97,14 +98,14 @@ TEST(Ovra30Async, TunnelsAndTheFiscalDataChannel)
     EXPECT_TRUE(rig.p.isPollRunning());
 
     // Wi-Fi in request mode is polled with E2 02.
-    ASSERT_TRUE(eventually([&] { return !wifi.received().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !wifi.received().empty(); }));
     EXPECT_EQ(wifi.received()[0], 'w');
     // The modem pushes; so does the fiscal data channel.
     rig.emu.push({0xE3, 0x01, 0x00, 'm', 'n'});
     rig.emu.push({0xDA, 0x01, 0x02});
     rig.emu.push({0xE3, 0x09, 0x00, 'x'});
-    EXPECT_TRUE(eventually([&] { return modem.received() == Bytes{'m', 'n'}; }));
-    EXPECT_TRUE(eventually([&] { return proxy.got() == Bytes{0x01, 0x02}; }));
+    EXPECT_TRUE(waitUntil([&] { return modem.received() == Bytes{'m', 'n'}; }));
+    EXPECT_TRUE(waitUntil([&] { return proxy.got() == Bytes{0x01, 0x02}; }));
     EXPECT_TRUE(pinpad.received().empty());
 
     rig.p.stopWaitAsync();
@@ -123,7 +124,7 @@ TEST(Ovra30Async, NoConnectionStopsThePollThread)
     rig.p.startWaitAsync();
     ASSERT_TRUE(rig.p.isPollRunning());
     rig.emu.inject(V3Emulator::SilentReply, 100000);
-    EXPECT_TRUE(eventually([&] { return !rig.p.isPollRunning(); }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return !rig.p.isPollRunning(); }, 20000));
     EXPECT_NE(logText().find("Ошибка запроса данных пинпада"), std::string::npos);
 }
 
@@ -133,7 +134,7 @@ TEST(Ovra30Async, StoppingADisabledProtocolSendsNothing)
     rig.p.open();
     rig.p.setScannerMode(1);
     ASSERT_TRUE(rig.p.isPollRunning());
-    ASSERT_TRUE(eventually([&] { return rig.emu.asyncTask() >= 0; }));
+    ASSERT_TRUE(waitUntil([&] { return rig.emu.asyncTask() >= 0; }));
     rig.p.close();
     const int aborts = rig.emu.aborts();
     rig.p.stopWaitAsync();
@@ -151,14 +152,14 @@ TEST(Ovra30Async, AQuietStandingTaskIsRequestedAgain)
     rig.p.open();
     rig.p.setScannerMode(1);
     // The first listen clears the buffer left from before open and arms again.
-    ASSERT_TRUE(eventually([&] { return rig.emu.asyncArms().size() == 2; }));
-    ASSERT_TRUE(eventually([&] { return rig.emu.reqs().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return rig.emu.asyncArms().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return rig.emu.reqs().size() == 2; }));
     const int task = rig.p.asyncTask();
     auto requests = [&] {
         const auto reqs = rig.emu.reqs();
         return std::count(reqs.begin(), reqs.end(), task);
     };
     const auto before = requests();
-    EXPECT_TRUE(eventually([&] { return requests() > before; }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return requests() > before; }, 10000));
     EXPECT_EQ(rig.p.asyncTask(), task);
 }

@@ -4,6 +4,7 @@
 
 using namespace Nox::Regn::Ovra;
 using regnemu::Bytes;
+namespace V3 = regnemu::V3;
 using regnemu::V3Emulator;
 
 namespace {
@@ -105,8 +106,8 @@ TEST(Ovra30Transport, IdCountersAreShared)
     EXPECT_EQ(Ovra30Transport::nextID(), 1);
 
     const int a = Ovra30Transport::nextAsyncID();
-    ASSERT_TRUE(a == 0xDE || a == 0xDF);
-    EXPECT_EQ(Ovra30Transport::nextAsyncID(), a == 0xDE ? 0xDF : 0xDE);
+    ASSERT_TRUE(a == V3::AsyncArmA || a == V3::AsyncArmB);
+    EXPECT_EQ(Ovra30Transport::nextAsyncID(), a == V3::AsyncArmA ? V3::AsyncArmB : V3::AsyncArmA);
     EXPECT_EQ(Ovra30Transport::nextAsyncID(), a);
     EXPECT_EQ(Ovra30Transport::currentAsyncID(), a);
 }
@@ -114,7 +115,7 @@ TEST(Ovra30Transport, IdCountersAreShared)
 TEST(Ovra30Transport, ReadingPackets)
 {
     const int asyncId = Ovra30Transport::nextAsyncID();
-    const Bytes good = V3Emulator::packet(7, {0xA3, 'U', 0x00, 0xFE});
+    const Bytes good = V3Emulator::packet(7, {V3::Result, 'U', 0x00, 0xFE});
     auto with = [](Bytes b, size_t at, Bytes insert) {
         b.insert(b.begin() + long(at), insert.begin(), insert.end());
         return b;
@@ -127,10 +128,10 @@ TEST(Ovra30Transport, ReadingPackets)
     } cases[] = {
         {"good", good, 0, false},
         {"line noise first", with(good, 0, {0x00, 0x55, 0xFD}), 0, false},
-        {"pushed by the register", V3Emulator::packet(0xF0, {0xA4, 0xDE, 'x'}), 0, true},
-        {"bad check", V3Emulator::packet(7, {0xA3}, true), BadCheck, false},
-        {"older id", V3Emulator::packet(6, {0xA3}), ForeignPacket, false},
-        {"asynchronous id", V3Emulator::packet(uint8_t(asyncId), {0xA3}), ForeignPacket, false},
+        {"pushed by the register", V3Emulator::packet(V3::Pushed, {V3::AsyncResult, V3::AsyncArmA, 'x'}), 0, true},
+        {"bad check", V3Emulator::packet(7, {V3::Result}, true), BadCheck, false},
+        {"older id", V3Emulator::packet(6, {V3::Result}), ForeignPacket, false},
+        {"asynchronous id", V3Emulator::packet(uint8_t(asyncId), {V3::Result}), ForeignPacket, false},
         {"empty of another id", V3Emulator::packet(6, {}), ForeignPacket, false},
         {"empty with the expected id", V3Emulator::packet(7, {}), EmptyPacket, false},
         {"nothing", {}, NoStart, false},
@@ -168,7 +169,7 @@ TEST(Ovra30Transport, ReadingPackets)
     t.setPort(&port);
     bool async = false;
     port.feed(good);
-    EXPECT_EQ(toBytes(t.read(30, async, 7)), (Bytes{0xA3, 'U', 0x00, 0xFE}));
+    EXPECT_EQ(toBytes(t.read(30, async, 7)), (Bytes{V3::Result, 'U', 0x00, 0xFE}));
     port.failReads = true;
     try {
         t.read(30, async, 7);
@@ -182,10 +183,10 @@ TEST(Ovra30Transport, PortFaultsAreDriverErrors)
 {
     Ovra30Transport t;
     bool async = false;
-    EXPECT_EQ(codeOf([&] { t.write(bytes({1}), false); }), -23);
-    EXPECT_EQ(codeOf([&] { t.read(10, async, 0); }), -23);
+    EXPECT_EQ(codeOf([&] { t.write(bytes({1}), false); }), Nox::Result::InitFailed);
+    EXPECT_EQ(codeOf([&] { t.read(10, async, 0); }), Nox::Result::InitFailed);
     MemoryPort port;
     port.shortWrites = true;
     t.setPort(&port);
-    EXPECT_EQ(codeOf([&] { t.write(bytes({1}), false); }), -1);
+    EXPECT_EQ(codeOf([&] { t.write(bytes({1}), false); }), Nox::Result::NoLink);
 }

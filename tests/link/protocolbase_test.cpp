@@ -83,18 +83,18 @@ TEST(ProtocolBase, PortIsMadeByKind)
 TEST(ProtocolBase, NoPortAndFailingPorts)
 {
     ProbeProtocol p;
-    EXPECT_EQ(codeOf([&] { p.open(); }), -22);
-    EXPECT_EQ(codeOf([&] { p.close(); }), -22);
+    EXPECT_EQ(codeOf([&] { p.open(); }), Nox::Result::OutOfMemory);
+    EXPECT_EQ(codeOf([&] { p.close(); }), Nox::Result::OutOfMemory);
     unsigned char b = 0;
-    EXPECT_EQ(codeOf([&] { p.readByte(b, 10, 0); }), -22);
-    EXPECT_EQ(codeOf([&] { p.sendByte(b, 10, 0); }), -22);
-    EXPECT_EQ(codeOf([&] { p.portType(); }), -22);
+    EXPECT_EQ(codeOf([&] { p.readByte(b, 10, 0); }), Nox::Result::OutOfMemory);
+    EXPECT_EQ(codeOf([&] { p.sendByte(b, 10, 0); }), Nox::Result::OutOfMemory);
+    EXPECT_EQ(codeOf([&] { p.portType(); }), Nox::Result::OutOfMemory);
 
     auto *port = new FakePort;
     p.setPort(port);
     p.setPort(port);
     port->openResult = -14;
-    EXPECT_EQ(codeOf([&] { p.open(); }), -14);
+    EXPECT_EQ(codeOf([&] { p.open(); }), Nox::Result::PortBusy);
     EXPECT_FALSE(p.isEnabled());
     port->openResult = 0;
     EXPECT_EQ(p.open(), 1);
@@ -181,7 +181,7 @@ TEST(ProtocolBase, HandlerIsDetachedDuringACommandAndLinkLossReportedAfter)
 
     // A failing command reports the same way.
     p.body = [&](int &) -> CmdBuf { throw Nox::Exception(-6, 0); };
-    EXPECT_EQ(codeOf([&] { p.query(bytes({0x3F}), 100, 0); }), -6);
+    EXPECT_EQ(codeOf([&] { p.query(bytes({0x3F}), 100, 0); }), Nox::Result::BadValue);
     EXPECT_EQ(second.codes(), (std::vector<int>{-21, -21}));
 }
 
@@ -220,7 +220,7 @@ TEST(ProtocolBase, DisabledProtocolAndReconnect)
     regnemu::PtyLink pty;
     ProbeProtocol p;
     p.init(ptySettings(pty));
-    EXPECT_EQ(codeOf([&] { p.query(bytes({0x3F}), 100, 0); }), -1);
+    EXPECT_EQ(codeOf([&] { p.query(bytes({0x3F}), 100, 0); }), Nox::Result::NoLink);
     EXPECT_TRUE(p.query(CmdBuf(), 100, OvraProtocol::ListenOnly).is_empty());
     EXPECT_EQ(p.exchanges, 0);
 

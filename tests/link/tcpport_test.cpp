@@ -48,7 +48,7 @@ TEST(TcpPort, DefaultsAndRefusedConnect)
     EXPECT_EQ(port.write(&b, 1), -1);
 
     port.init(tcp(closedPort()));
-    EXPECT_EQ(codeOf([&] { port.open(); }), -1);
+    EXPECT_EQ(codeOf([&] { port.open(); }), Nox::Result::NoLink);
     // A failed open leaves the port enabled: the next use tries again.
     EXPECT_TRUE(port.enabled());
     EXPECT_TRUE(logText().find("try 127.0.0.1:") != std::string::npos);
@@ -64,13 +64,13 @@ TEST(TcpPort, ReaderQueuesWhatArrives)
     EXPECT_EQ(readFrom(server, 3), (regnemu::Bytes{1, 2, 3}));
 
     server.write({7, 8, 9, 10});
-    ASSERT_TRUE(eventually([&] { return port.hasData(); }));
-    ASSERT_TRUE(eventually([&] { return port.getData(0).is_empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return port.hasData(); }));
+    ASSERT_TRUE(waitUntil([&] { return port.getData(0).is_empty(); }));
     // Even a time-out below one millisecond takes what is queued.
     for (int timeout : {0, -5}) {
         port.setTimeouts(timeout, 0, 0);
         unsigned char b[2] = {};
-        ASSERT_TRUE(eventually([&] { return port.hasData(); }));
+        ASSERT_TRUE(waitUntil([&] { return port.hasData(); }));
         EXPECT_EQ(port.read(b, 2), 2);
     }
     EXPECT_FALSE(port.hasData());
@@ -93,7 +93,7 @@ TEST(TcpPort, PeerCloseIsReportedOnceAndRepairedByTheNextRead)
     ASSERT_TRUE(server.ensureClient(2000));
 
     server.dropConnection();
-    ASSERT_TRUE(eventually([&] { return !handler.codes().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !handler.codes().empty(); }));
     EXPECT_TRUE(port.isConnectionLost());
     EXPECT_EQ(handler.codes(), std::vector<int>{-21});
     EXPECT_TRUE(logText().find("tcp read returns 0") != std::string::npos);
@@ -154,7 +154,7 @@ TEST(TcpPort, FailedSendIsResentWholeAfterReconnectWithinRetryCount)
         port.open();
         ASSERT_TRUE(server.ensureClient(2000));
         server.resetConnection();
-        ASSERT_TRUE(eventually([&] { return port.isConnectionLost(); }));
+        ASSERT_TRUE(waitUntil([&] { return port.isConnectionLost(); }));
         std::thread serve([&] { server.ensureClient(3000); });
         const int sent = port.write("xyz", 3);
         serve.join();
@@ -188,7 +188,7 @@ TEST(TcpPort, ConnectWaitIsBounded)
 
     PortTcpIp tcpPort;
     tcpPort.init(tcp(port));
-    EXPECT_EQ(codeOf([&] { tcpPort.open(); }), -1);
+    EXPECT_EQ(codeOf([&] { tcpPort.open(); }), Nox::Result::NoLink);
     for (int fd : fillers)
         ::close(fd);
     ::close(listener);

@@ -159,6 +159,6 @@ TEST(UdpPort, SilenceIsATimeOutForProtocolVersion3)
     } catch (const Nox::Regn::Ovra::TransportException &e) {
         EXPECT_EQ(e.code(), Nox::Regn::Ovra::NoStart);
     }
-    peer.send(regnemu::V3Emulator::packet(3, {0xA3, 'U', 0x00}));
-    EXPECT_EQ(toBytes(transport.read(2000, async, 3)), (regnemu::Bytes{0xA3, 'U', 0x00}));
+    peer.send(regnemu::V3Emulator::packet(3, {regnemu::V3::Result, 'U', 0x00}));
+    EXPECT_EQ(toBytes(transport.read(2000, async, 3)), (regnemu::Bytes{regnemu::V3::Result, 'U', 0x00}));
 }

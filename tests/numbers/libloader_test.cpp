@@ -1,3 +1,4 @@
+#include "driverlog.h"
 #include "libloader.h"
 #include "ulvarbase.h"
 
@@ -9,8 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,46 +21,7 @@ const char FakeName[] = "libfake_dynlib.so";
 
 // The driver log of this process goes to a folder of its own, set before the
 // log is first used.
-struct LogFolder
-{
-    LogFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "libloader-XXXXXX").string();
-        if (mkdtemp(&pattern[0]))
-            path = pattern;
-        setenv("ULVAR9_LOG_DIR", path.c_str(), 1);
-        setenv("ULVAR9_LOG_LVL", "4", 1);
-    }
-    ~LogFolder() { fs::remove_all(path); }
-    std::string path;
-};
-const LogFolder logFolder;
-
-// Log lines written since the mark, without their time and thread prefix.
-class LogLines
-{
-public:
-    LogLines() : start_(all().size()) {}
-    std::vector<std::string> since() const
-    {
-        std::vector<std::string> lines;
-        const std::vector<std::string> every = all();
-        for (std::size_t i = start_; i < every.size(); ++i)
-            lines.push_back(every[i].substr(every[i].find("] ") + 2));
-        return lines;
-    }
-
-private:
-    static std::vector<std::string> all()
-    {
-        std::ifstream in(logFolder.path + "/regn_log.txt");
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
-    std::size_t start_;
-};
+const std::string logFolder = logIntoTempFolder(4);
 
 std::wstring wide(const std::string &text)
 {
@@ -82,15 +42,15 @@ int valueOf(void *handle)
 
 TEST(LibImport, SearchListIsTriedInOrder)
 {
-    const std::string empty = logFolder.path + "/empty";
+    const std::string empty = logFolder + "/empty";
     fs::create_directories(empty);
     lib_import library;
-    const LogLines log;
+    const DriverLog log;
     ASSERT_TRUE(library.try_load(wide(empty + "::" + fakeFolder(2)), wide(FakeName)));
     EXPECT_EQ(library.directory(), wide(fakeFolder(2)));
     EXPECT_EQ(valueOf(library.handle()), 2);
 
-    const std::vector<std::string> lines = log.since();
+    const std::vector<std::string> lines = log.lines();
     ASSERT_EQ(lines.size(), 3u);
     const std::string failure = "Ошибка загрузки библиотеки ";
     EXPECT_EQ(lines[0].rfind(failure + empty + "/" + FakeName + ": ", 0), 0u) << lines[0];
@@ -109,11 +69,11 @@ TEST(LibImport, SearchListIsTriedInOrder)
 TEST(LibImport, EmptyListAsksTheSystemsSearch)
 {
     lib_import library;
-    const LogLines log;
+    const DriverLog log;
     ASSERT_TRUE(library.try_load(L"", L"libz.so.1"));
     EXPECT_NE(dlsym(library.handle(), "zlibVersion"), nullptr);
     EXPECT_EQ(library.directory(), L"");
-    const std::vector<std::string> lines = log.since();
+    const std::vector<std::string> lines = log.lines();
     ASSERT_EQ(lines.size(), 1u);
     // The path the system chose is logged.
     EXPECT_EQ(lines[0].rfind("Загружена библиотека /", 0), 0u) << lines[0];
@@ -125,11 +85,11 @@ TEST(LibImport, RelativeFoldersAreNeverSearched)
     const fs::path previous = fs::current_path();
     fs::current_path(FAKES_DIR);
     lib_import library;
-    const LogLines log;
+    const DriverLog log;
     const bool loaded = library.try_load(L"dynlib-1:./dynlib-2:~/dynlib-1", wide(FakeName));
     fs::current_path(previous);
     EXPECT_FALSE(loaded);
-    EXPECT_EQ(log.since(), (std::vector<std::string>{
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{
                                "Каталог поиска библиотек \"dynlib-1\" пропущен: путь не абсолютный",
                                "Каталог поиска библиотек \"./dynlib-2\" пропущен: путь не абсолютный",
                                "Каталог поиска библиотек \"~/dynlib-1\" пропущен: путь не абсолютный",
@@ -181,7 +141,7 @@ TEST(DynamicLibrary, WrapperLoadsOnceAndRaisesItsOwnError)
     EXPECT_EQ(&library, &FakeLibrary::instance());
     EXPECT_FALSE(library.isLoaded());
 
-    EXPECT_EQ(loading(library, logFolder.path), (std::pair<int, std::wstring>{-5012, L"Не удалось загрузить библиотеку"}));
+    EXPECT_EQ(loading(library, logFolder), (std::pair<int, std::wstring>{-5012, L"Не удалось загрузить библиотеку"}));
     EXPECT_FALSE(library.isLoaded());
 
     EXPECT_EQ(loading(library, fakeFolder(1)), (std::pair<int, std::wstring>{0, L""}));
@@ -225,14 +185,14 @@ TEST(ReleaseBaseInterface, DestroysTheObjectAndClearsThePointer)
 
     int destroyed = 0;
     Nox::IUlvarBase *object = new Counted(destroyed);
-    const LogLines log;
+    const DriverLog log;
     release(&object);
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(object, nullptr);
     release(&object);
     release(nullptr);
     EXPECT_EQ(destroyed, 1);
-    EXPECT_EQ(log.since(), (std::vector<std::string>(3, ">> ReleaseBaseInterface()")));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>(3, ">> ReleaseBaseInterface()")));
     dlclose(regn);
 }
 

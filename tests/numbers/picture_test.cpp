@@ -1,5 +1,6 @@
 #include "imagecodec.h"
 #include "picture.h"
+#include "testfiles.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -8,9 +9,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,34 +18,6 @@ using Nox::Graphic::Pixel;
 using Nox::Graphic::Rgb;
 
 namespace {
-
-// A fresh folder for the files of one test, removed with them.
-class TempDir
-{
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "picture-XXXXXX").string();
-        if (mkdtemp(&pattern[0]))
-            path_ = pattern;
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    const std::string &path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 struct Colour
 {
@@ -220,7 +190,7 @@ protected:
             writeFile(path, bytes);
         return wide(path);
     }
-    TempDir dir;
+    TempFolder dir{"picture"};
 };
 
 TEST(PictureDots, WhiteIsGreyAbove128)

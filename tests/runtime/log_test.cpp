@@ -52,7 +52,7 @@ protected:
     std::map<std::string, std::string> env() const { return {{"ULVAR9_LOG_DIR", dir.path()}}; }
     std::string logText() const { return readFile(dir.path() + LogName); }
 
-    TempDir dir;
+    TempFolder dir;
 };
 
 } // namespace
@@ -95,7 +95,7 @@ TEST_F(DriverLog, LevelFromTheEnvironment)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.value ? c.value : "unset");
-        TempDir folder;
+        TempFolder folder;
         auto vars = std::map<std::string, std::string>{{"ULVAR9_LOG_DIR", folder.path()}};
         if (c.value)
             vars["ULVAR9_LOG_LVL"] = c.value;
@@ -149,7 +149,7 @@ TEST_F(DriverLog, ScopedLoggerWritesEntryAndExit)
     EXPECT_EQ(messages(logText()), (std::vector<std::string>{">> probe() 5", "<< probe()"}));
 
     // A level that only the network log admits writes nothing to the file.
-    TempDir other;
+    TempFolder other;
     ASSERT_EQ(runProbe({{"ULVAR9_LOG_DIR", other.path()}, {"ULVAR9_LOG_LVL", "2"}, {"ULVAR9_NETLOG_LVL", "4"},
                         {"ULVAR9_NETLOG_IP", "127.0.0.1"}},
                        {"scoped", "3", "line", "2", "end"}),
@@ -245,7 +245,7 @@ TEST_F(DriverLog, DatedRotationPrunesToTheCount)
     } cases[] = {{"3", 2}, {"0", 0}, {nullptr, 4}, {"-1", 4}, {"x", 4}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.count ? c.count : "unset");
-        TempDir folder;
+        TempFolder folder;
         for (const std::string &name : older)
             writeFile(folder.path() + "/" + name, "old");
         writeFile(folder.path() + "/unrelated.txt", "keep");
@@ -275,7 +275,7 @@ TEST_F(DriverLog, DatedRotationsWithinOneSecondLoseNothing)
 {
     for (const char *compress : {"0", "1"}) {
         SCOPED_TRACE(compress);
-        TempDir folder;
+        TempFolder folder;
         ASSERT_EQ(runProbe({{"ULVAR9_LOG_DIR", folder.path()}, {"ULVAR9_LOG_ROTATION", "FULL"},
                             {"ULVAR9_LOG_ROTATION_SIZE", "300"}, {"ULVAR9_LOG_NO_COMPRESS", compress}},
                            {"fill", "40", "48"}),
@@ -324,7 +324,7 @@ TEST(NetLog, DatagramReachesALoopbackReceiver)
     getsockname(receiver, reinterpret_cast<sockaddr *>(&address), &length);
     const std::string port = std::to_string(ntohs(address.sin_port));
 
-    TempDir dir;
+    TempFolder dir;
     ASSERT_EQ(runProbe({{"ULVAR9_LOG_DIR", dir.path()}, {"ULVAR9_NETLOG_LVL", "3"},
                         {"ULVAR9_NETLOG_IP", "127.0.0.1"}, {"ULVAR9_NETLOG_PORT", port}},
                        {"net", "hello net", dir.path() + "/sent"}),

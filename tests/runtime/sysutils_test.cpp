@@ -57,7 +57,7 @@ std::wstring wide(const std::string &s)
 
 TEST(Folders, LogAndHomeFolderRules)
 {
-    TempDir dir;
+    TempFolder dir;
     {
         const std::string logDir = dir.path() + "/new/logs";
         ScopedEnv env{{"ULVAR9_LOG_DIR", logDir.c_str()}, {"HOME", "/nonexistent"}};
@@ -111,7 +111,7 @@ TEST(Folders, HomeWithoutHomeVariable)
 
 TEST(Folders, MkdirAndListing)
 {
-    TempDir dir;
+    TempFolder dir;
     EXPECT_EQ(mkdir_p(dir.path()), 0);
     EXPECT_EQ(mkdir_p(dir.path() + "/a/b/c"), 0);
     EXPECT_TRUE(isPathExists(wide(dir.path() + "/a/b/c")));
@@ -138,7 +138,7 @@ TEST(Folders, MkdirAndListing)
 
 TEST(Files, WholeFileRoundTrip)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::wstring path = wide(dir.path() + "/настройки.xml");
     EXPECT_EQ(serialize_settings_string(path, L"<a>Ж</a>"), 1);
     EXPECT_EQ(readFile(dir.path() + "/настройки.xml"), "<a>\xD0\x96</a>");

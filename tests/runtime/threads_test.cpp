@@ -5,6 +5,7 @@
 
 #include "noxthread.h"
 #include "sysutils.h"
+#include "waituntil.h"
 
 namespace {
 
@@ -20,10 +21,9 @@ struct CountingRoutine : AbstractRoutine {
     }
 };
 
-void waitForFlag(AbstractThread &thread, int flag)
+bool waitForFlag(AbstractThread &thread, int flag)
 {
-    while (!(thread.flags() & flag))
-        Nox::Utils::sleep_msec(1);
+    return waitUntil([&] { return (thread.flags() & flag) != 0; });
 }
 
 } // namespace
@@ -38,7 +38,7 @@ TEST(Threads, CountBoundsThePasses)
         EXPECT_EQ(thread->start_thread(0, count), 0);
         EXPECT_TRUE(thread->flags() & AbstractThread::Created);
         EXPECT_FALSE(thread->flags() & AbstractThread::Stopped);
-        waitForFlag(*thread, AbstractThread::Finished);
+        ASSERT_TRUE(waitForFlag(*thread, AbstractThread::Finished));
         EXPECT_EQ(routine.passes, count);
         thread->stop_thread();
         EXPECT_EQ(thread->flags() & AbstractThread::Created, 0);
@@ -50,8 +50,7 @@ TEST(Threads, EndlessThreadRunsUntilStopped)
     CountingRoutine routine;
     std::unique_ptr<AbstractThread> thread(AbstractThread::create(&routine, true));
     thread->start_thread(0, -1);
-    while (routine.passes < 100)
-        Nox::Utils::sleep_msec(1);
+    ASSERT_TRUE(waitUntil([&] { return routine.passes >= 100; }));
     EXPECT_FALSE(thread->flags() & AbstractThread::Finished);
     thread->stop_thread();
     EXPECT_TRUE(thread->flags() & AbstractThread::Finished);
@@ -62,8 +61,7 @@ TEST(Threads, EndlessThreadRunsUntilStopped)
 
     // A stopped thread may be started again.
     thread->start_thread(0, 2);
-    while (routine.passes < passes + 2)
-        Nox::Utils::sleep_msec(1);
+    ASSERT_TRUE(waitUntil([&] { return routine.passes >= passes + 2; }));
     thread->stop_thread();
     EXPECT_EQ(routine.passes, passes + 2);
 }
@@ -75,7 +73,7 @@ TEST(Threads, StopRequestFromInsideEndsAfterThatPass)
     routine.self = thread.get();
     routine.stopAfter = 3;
     thread->start_thread(1, -1);
-    waitForFlag(*thread, AbstractThread::Finished);
+    ASSERT_TRUE(waitForFlag(*thread, AbstractThread::Finished));
     EXPECT_EQ(routine.passes, 3);
     EXPECT_TRUE(thread->flags() & AbstractThread::Created);
     thread->stop_thread();

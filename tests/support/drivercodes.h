@@ -1,5 +1,6 @@
 #pragma once
-// For driver-library tests (no Qt): the result code a call raises.
+// For driver-library tests (no Qt): the result code a call raises, compared
+// with the names of resultcodes.h.
 
 #include "noxerror.h"
 

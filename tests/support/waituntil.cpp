@@ -1,16 +1,19 @@
 #include "waituntil.h"
 
-#include <QElapsedTimer>
-#include <QThread>
+#include <chrono>
+#include <thread>
+
+namespace {
+constexpr auto kPollInterval = std::chrono::milliseconds(5);
+}
 
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(50);
+        if (std::chrono::steady_clock::now() > deadline)
+            return done();
+        std::this_thread::sleep_for(kPollInterval);
     }
     return true;
 }

@@ -18,7 +18,7 @@ TEST(BluetoothWithoutSdp, ALibraryWithoutAllEntryPointsMeansChannelOne)
     Settings s;
     s.set(L"MACAddress", L"00:11:22:33:44:55");
     port.init(s);
-    const LogMark log;
+    const DriverLog log;
     ASSERT_EQ(port.open(), 0);
     ASSERT_EQ(port.targets().size(), 1u);
     EXPECT_EQ(port.targets()[0].rc_channel, 1);

@@ -60,7 +60,7 @@ TEST_F(BluetoothPortTest, AMalformedAddressRaisesBeforeASocketIsMade)
     for (const wchar_t *address : {L"", L"00:11:22"}) {
         SocketPairPort port;
         port.init(bluetoothSettings(address));
-        EXPECT_EQ(codeOf([&] { port.open(); }), -1);
+        EXPECT_EQ(codeOf([&] { port.open(); }), Nox::Result::NoLink);
         EXPECT_TRUE(port.sockets().empty());
         EXPECT_FALSE(port.enabled());
         unsigned char b = 0;
@@ -92,7 +92,7 @@ TEST_F(BluetoothPortTest, TheChannelComesFromTheSerialPortServiceRecord)
         fake.searchResult(c.searchResult);
         SocketPairPort port;
         port.init(bluetoothSettings());
-        const LogMark log;
+        const DriverLog log;
         ASSERT_EQ(port.open(), 0);
         EXPECT_TRUE(port.enabled());
         ASSERT_EQ(port.targets().size(), 1u);
@@ -134,7 +134,7 @@ TEST_F(BluetoothPortTest, NoSdpSessionRaisesAndTheSocketIsClosed)
     bluez.refuseSession(true);
     SocketPairPort port;
     port.init(bluetoothSettings());
-    EXPECT_EQ(codeOf([&] { port.open(); }), -1);
+    EXPECT_EQ(codeOf([&] { port.open(); }), Nox::Result::NoLink);
     ASSERT_EQ(port.peers().size(), 1u);
     EXPECT_TRUE(portEndClosed(port.peers()[0]));
     EXPECT_TRUE(port.targets().empty());
@@ -155,7 +155,7 @@ TEST_F(BluetoothPortTest, TwoConnectAttemptsAndTheSocketsOfFailedOnes)
     SocketPairPort port;
     port.init(bluetoothSettings());
     port.failConnects(2, EHOSTDOWN);
-    const LogMark log;
+    const DriverLog log;
     EXPECT_EQ(port.open(), -1);
     const std::string line = "Не удалось соединиться с устройством 00:11:22:33:44:55 [" + std::to_string(EHOSTDOWN) +
                              " - " + std::strerror(EHOSTDOWN) + "]";
@@ -190,7 +190,7 @@ TEST_F(BluetoothPortTest, TheReaderQueuesWhatArrivesAndReadCollectsIt)
     EXPECT_EQ(port.read(b, 8), 0);
     ASSERT_EQ(::write(device, "\x07\x08", 2), 2);
     int total = 0;
-    EXPECT_TRUE(eventually([&] { return (total += port.read(b + total, 8 - total)) == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return (total += port.read(b + total, 8 - total)) == 2; }));
     EXPECT_EQ(b[1], 0x08);
 
     ASSERT_EQ(port.write("\x10\x20\x30", 3), 3);
@@ -204,13 +204,13 @@ TEST_F(BluetoothPortTest, ALostLinkRaises21UntilTheNextOpen)
     SocketPairPort port;
     port.init(bluetoothSettings());
     ASSERT_EQ(port.open(), 0);
-    const LogMark log;
+    const DriverLog log;
     ::close(port.peers().back());  // the device goes away
-    ASSERT_TRUE(eventually([&] { return port.isConnectionLost(); }));
+    ASSERT_TRUE(waitUntil([&] { return port.isConnectionLost(); }));
     EXPECT_EQ(log.starting("bluetooth read error - 0 ").size(), 1u);
     unsigned char b[4] = {};
-    EXPECT_EQ(codeOf([&] { port.read(b, 4); }), -21);
-    EXPECT_EQ(codeOf([&] { port.write(b, 4); }), -21);
+    EXPECT_EQ(codeOf([&] { port.read(b, 4); }), Nox::Result::LinkLost);
+    EXPECT_EQ(codeOf([&] { port.write(b, 4); }), Nox::Result::LinkLost);
     EXPECT_TRUE(port.enabled());
 
     ASSERT_EQ(port.open(), 0);
@@ -223,7 +223,7 @@ TEST_F(BluetoothPortTest, ALostLinkRaises21UntilTheNextOpen)
     EXPECT_EQ(port.open(), -1);
     EXPECT_TRUE(port.enabled());
     EXPECT_TRUE(port.isConnectionLost());
-    EXPECT_EQ(codeOf([&] { port.read(b, 4); }), -21);
+    EXPECT_EQ(codeOf([&] { port.read(b, 4); }), Nox::Result::LinkLost);
 }
 
 TEST_F(BluetoothPortTest, AFailedWriteMarksTheLinkLost)
@@ -235,7 +235,7 @@ TEST_F(BluetoothPortTest, AFailedWriteMarksTheLinkLost)
     unsigned char b[4] = {1, 2, 3, 4};
     EXPECT_EQ(port.write(b, 4), -1);
     EXPECT_TRUE(port.isConnectionLost());
-    EXPECT_EQ(codeOf([&] { port.write(b, 4); }), -21);
+    EXPECT_EQ(codeOf([&] { port.write(b, 4); }), Nox::Result::LinkLost);
 }
 
 TEST_F(BluetoothPortTest, CloseEmptiesTheQueueAndIsSafeTwice)
@@ -266,7 +266,7 @@ TEST(BluetoothPortLinux, TheRealSocketCallIsRefusedHere)
     std::unique_ptr<Nox::Ports::BluetoothPort> port(Nox::Ports::BluetoothPort::create());
     EXPECT_EQ(port->clsid(), 7);
     port->init(bluetoothSettings());
-    EXPECT_EQ(codeOf([&] { port->open(); }), -1);
+    EXPECT_EQ(codeOf([&] { port->open(); }), Nox::Result::NoLink);
     EXPECT_FALSE(port->enabled());
 }
 

@@ -29,7 +29,7 @@ TEST(UsbDiscovery, KnownRegistersAreListedUnderTheirPortKeys)
     usb.addDevice(2, "2", 0xFFFF, 0x0006);       // skipped
     usb.addDevice(2, "3", 0x0D3A, 0x0001);       // a receipt printer
     UsbList ports{{L"USB$1-2.3", L"old"}, {L"COM1", L"kept"}};
-    const LogMark log;
+    const DriverLog log;
     Nox::Utils::usbEcrOvraList(ports, widen(usb.folder()));
     EXPECT_EQ(ports, (UsbList{{L"COM1", L"kept"},
                               {L"USB$1-2.3", L"USB: 1-2.3"},
@@ -67,7 +67,7 @@ TEST(UsbDiscovery, DevicesThatCannotBeReadAreSkippedAndFailuresLeaveTheList)
         FakeUsb usb;
         usb.addCdc(1, "2");
         UsbList ports;
-        const LogMark log;
+        const DriverLog log;
         usb.fail("libusb_get_port_numbers", -1);
         Nox::Utils::usbEcrOvraList(ports, widen(usb.folder()));
         EXPECT_TRUE(log.contains("Не удалось получить адрес устройства [-1]"));
@@ -85,7 +85,7 @@ TEST(UsbDiscovery, DevicesThatCannotBeReadAreSkippedAndFailuresLeaveTheList)
     Nox::Utils::UdevLibrary::instance().unload();
     const TempFolder empty;
     UsbList ports{{L"USB$1-2", L"USB: 1-2"}};
-    const LogMark log;
+    const DriverLog log;
     Nox::Utils::usbEcrOvraList(ports, widen(empty.path()));
     EXPECT_TRUE(log.contains("Не удалось загрузить libusb " + empty.path()));
     EXPECT_EQ(ports, (UsbList{{L"USB$1-2", L"USB: 1-2"}}));

@@ -30,11 +30,12 @@ public:
 };
 
 struct RecordingHandler : Nox::AbstractErrorHandler {
-    void showWarning(const wchar_t *, const wchar_t *) override {}
-    void onErrorOccurred(int code) override
+    int showWarning(const wchar_t *, const wchar_t *) override { return 0; }
+    int onErrorOccurred(int code) override
     {
         std::lock_guard<std::mutex> lock(mutex);
         reported.push_back(code);
+        return 0;
     }
     std::vector<int> codes()
     {
@@ -143,7 +144,7 @@ TEST(UsbQueuedPort, ReaderCyclesUseTheirBufferAndTimeout)
         }
         port->init(portSettings(usb, L"USB$1-3", c.ftdi ? 0 : 1));
         port->open();
-        ASSERT_TRUE(eventually([&] { return usb.lastInLength() != 0; }));
+        ASSERT_TRUE(waitUntil([&] { return usb.lastInLength() != 0; }));
         EXPECT_EQ(usb.lastInLength(), c.length);
         EXPECT_EQ(usb.lastInTimeout(), c.timeout);
     }
@@ -159,7 +160,7 @@ TEST(UsbQueuedPort, ReadWaitsForAllBytesAndKeepsAPartialAnswer)
 
     // Before setTimeouts the timeout is 0: read gives up at once.
     usb.pushIn(device, {1, 2, 3, 4, 5, 6});
-    ASSERT_TRUE(eventually([&] { return usb.inPending(device) == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return usb.inPending(device) == 0; }));
     int result = -2;
     EXPECT_TRUE(readBytes(port, 6, result).empty());
     EXPECT_EQ(result, 0);
@@ -244,7 +245,7 @@ TEST(UsbQueuedPort, WritesGoOutInPacketSizedChunks)
         port->setTimeouts(700, 0, 0);
         usb.outLimit(device, c.outLimit);
         usb.fail("bulk_out", c.failure);
-        const LogMark log;
+        const DriverLog log;
         EXPECT_EQ(port->write(block.data(), int(block.size())), c.result);
         const std::vector<std::string> transfers = callsStarting(usb.calls(), "bulk_out");
         EXPECT_EQ(transfers.size(), c.transfers);
@@ -283,9 +284,9 @@ TEST(UsbQueuedPort, AnEarlyErrorIsIgnoredALaterOneLosesTheLink)
     RecordingHandler handler;
     port.setErrorHandler(&handler);
     port.init(portSettings(usb, L"USB$1-2", 1));
-    const LogMark log;
+    const DriverLog log;
     port.open();
-    ASSERT_TRUE(eventually([&] { return usb.inPending(device) == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return usb.inPending(device) == 0; }));
     usb.pushIn(device, {0x55});  // a cycle that succeeds
     port.setTimeouts(5000, 0, 0);
     int result = 0;
@@ -293,7 +294,7 @@ TEST(UsbQueuedPort, AnEarlyErrorIsIgnoredALaterOneLosesTheLink)
     EXPECT_TRUE(handler.codes().empty());
 
     usb.unplug(device, -4);
-    ASSERT_TRUE(eventually([&] { return port.isConnectionLost(); }));
+    ASSERT_TRUE(waitUntil([&] { return port.isConnectionLost(); }));
     EXPECT_EQ(handler.codes(), std::vector<int>{-21});
     EXPECT_EQ(log.starting("usb read error = "), std::vector<std::string>{"usb read error = -4"});
 }
@@ -307,7 +308,7 @@ TEST(UsbCdcPort, AfterALinkLossReadReconnectsOrRaises21)
     port.open();
     settle(usb, device, port);
     usb.unplug(device, -4);
-    ASSERT_TRUE(eventually([&] { return port.isConnectionLost(); }));
+    ASSERT_TRUE(waitUntil([&] { return port.isConnectionLost(); }));
 
     // The device comes back: read opens it again and goes on.
     usb.unplug(device, 0);
@@ -318,7 +319,7 @@ TEST(UsbCdcPort, AfterALinkLossReadReconnectsOrRaises21)
 
     // It stays away: read raises -21, "Соединение разорвано".
     usb.unplug(device, -4);
-    ASSERT_TRUE(eventually([&] { return port.isConnectionLost(); }));
+    ASSERT_TRUE(waitUntil([&] { return port.isConnectionLost(); }));
     usb.fail("libusb_open", -4);
     unsigned char b[2];
     try {
@@ -360,7 +361,7 @@ TEST(UsbFtdiPort, AfterALinkLossWriteFailsAndReadTimesOut)
     settle(usb, device, port, true);
     port.setTimeouts(20, 0, 0);
     usb.unplug(device, -4);
-    ASSERT_TRUE(eventually([&] { return port.isConnectionLost(); }));
+    ASSERT_TRUE(waitUntil([&] { return port.isConnectionLost(); }));
     unsigned char b[4] = {1, 2, 3, 4};
     EXPECT_EQ(port.write(b, 4), -1);
     EXPECT_EQ(port.read(b, 4), 0);
@@ -374,7 +375,7 @@ TEST(UsbQueuedPort, OpenStartsWithAnEmptyQueue)
     port.init(portSettings(usb, L"USB$1-2", 1));
     port.open();
     usb.pushIn(device, {1, 2, 3});
-    ASSERT_TRUE(eventually([&] { return usb.inPending(device) == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return usb.inPending(device) == 0; }));
     port.close();
     port.open();
     port.setTimeouts(30, 0, 0);
@@ -408,7 +409,7 @@ TEST(OvraUsbPort, ChoosesFtdiForVendor0403AndCdcOtherwise)
             s.set(L"Vid", c.vid).set(L"Pid", c.ftdi ? 0x6001 : 1);
         port.init(s);
         if (c.claimed < 0) {
-            EXPECT_EQ(codeOf([&] { port.open(); }), -3);
+            EXPECT_EQ(codeOf([&] { port.open(); }), Nox::Result::PortUnavailable);
             ASSERT_NE(port.innerPort(), nullptr);
             EXPECT_NE(dynamic_cast<UsbCdcPort *>(port.innerPort()), nullptr);
             continue;
@@ -458,7 +459,7 @@ TEST(OvraUsbPort, ForwardsToItsInnerPortAndKeepsTheTimeoutsForTheNextOne)
     port.setErrorHandler(&handler);
     settle(usb, device, *port.innerPort());
     usb.unplug(device, -4);
-    ASSERT_TRUE(eventually([&] { return port.isConnectionLost(); }));
+    ASSERT_TRUE(waitUntil([&] { return port.isConnectionLost(); }));
     EXPECT_EQ(handler.codes(), std::vector<int>{-21});
     EXPECT_EQ(port.close(), 0);
     EXPECT_FALSE(port.enabled());
@@ -494,7 +495,7 @@ TEST(GetPidAndVid, IdsFromTheSettingsOrFromTheDevice)
     // libusb that cannot start, or cannot be loaded: false, never a raise.
     usb.fail("libusb_init", -99);
     int vid = 0, pid = 0;
-    const LogMark log;
+    const DriverLog log;
     EXPECT_FALSE(Nox::Utils::getPidAndVid(usb.settings(L"USB$1-2"), vid, pid));
     EXPECT_TRUE(log.contains("Ошибка инициализации libusb [-99]"));
     Nox::Utils::USBLibrary::instance().unload();

@@ -40,7 +40,7 @@ TEST(USBLibrary, LoadFailuresAndTheirCodes)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.folder);
         // libudev is tried under both names before libusb.
-        const LogMark log;
+        const DriverLog log;
         EXPECT_EQ(loading(c.folder), (std::pair<int, std::wstring>{c.code, c.text}));
         EXPECT_FALSE(USBLibrary::instance().isLoaded());
         if (c.folder == empty.path()) {
@@ -68,8 +68,8 @@ TEST(USBLibrary, OperationsOfAnUnloadedWrapperRaise13)
         EXPECT_EQ(e.code(), -13);
         EXPECT_EQ(e.codeDescription(), kUsbText);
     }
-    EXPECT_EQ(codeOf([&] { usb.strError(-1); }), -13);
-    EXPECT_EQ(codeOf([&] { usb.busNumber(nullptr); }), -13);
+    EXPECT_EQ(codeOf([&] { usb.strError(-1); }), Nox::Result::LibraryMissing);
+    EXPECT_EQ(codeOf([&] { usb.busNumber(nullptr); }), Nox::Result::LibraryMissing);
 }
 
 TEST(USBLibrary, WithoutStrerrorTheCLibraryTextsStandIn)
@@ -90,8 +90,8 @@ TEST(USBLibrary, WithoutStrerrorTheCLibraryTextsStandIn)
         int write(const void *, int) override { return 0; }
     } port;
     port.init(fake.settings(L"USB$1-2"));
-    const LogMark log;
-    EXPECT_EQ(codeOf([&] { port.open(); }), -3);
+    const DriverLog log;
+    EXPECT_EQ(codeOf([&] { port.open(); }), Nox::Result::PortUnavailable);
     EXPECT_TRUE(log.contains("Не удалось открыть устройство 1-2 (" + std::string(std::strerror(-3)) + ")"))
         << ::testing::PrintToString(log.lines());
 }

@@ -24,8 +24,12 @@ public:
 };
 
 struct RecordingHandler : Nox::AbstractErrorHandler {
-    void showWarning(const wchar_t *, const wchar_t *) override {}
-    void onErrorOccurred(int code) override { codes.push_back(code); }
+    int showWarning(const wchar_t *, const wchar_t *) override { return 0; }
+    int onErrorOccurred(int code) override
+    {
+        codes.push_back(code);
+        return 0;
+    }
     std::vector<int> codes;
 };
 
@@ -55,7 +59,7 @@ TEST(LibUSBPort, FindsTheDeviceByBusPath)
         s.set(L"Interface", 1);
         ASSERT_EQ(port.init(s), 0);
         usb.clearCalls();
-        const LogMark log;
+        const DriverLog log;
         ASSERT_EQ(port.open(), 0);
         EXPECT_TRUE(port.enabled());
         EXPECT_EQ(callsStarting(usb.calls(), "open"), std::vector<std::string>{"open " + std::to_string(c.device)});
@@ -89,8 +93,8 @@ TEST(LibUSBPort, FindsTheDeviceByIdsAndTakesTheIdsFromItsDescriptor)
     // Absent ids count as 0 and match only a device that carries 0:0.
     ProbePort zero;
     zero.init(usb.settings(L"USB"));
-    const LogMark log;
-    EXPECT_EQ(codeOf([&] { zero.open(); }), -3);
+    const DriverLog log;
+    EXPECT_EQ(codeOf([&] { zero.open(); }), Nox::Result::PortUnavailable);
     EXPECT_TRUE(log.contains("Не удалось найти устройство (0000:0000)"));
     const int blank = usb.addDevice(4, "1", 0, 0);
     usb.addInterface(blank, 0, 0xFF, {0x82, 0x01});
@@ -163,7 +167,7 @@ TEST(LibUSBPort, EndpointChoice)
         s.set(L"Interface", c.interface);
         port.init(s);
         if (c.in < 0) {
-            EXPECT_EQ(codeOf([&] { port.open(); }), -3);
+            EXPECT_EQ(codeOf([&] { port.open(); }), Nox::Result::PortUnavailable);
             EXPECT_FALSE(port.enabled());
             const std::vector<std::string> calls = usb.calls();
             EXPECT_EQ(callsStarting(calls, "claim"), std::vector<std::string>{"claim " + std::to_string(c.interface)});
@@ -213,7 +217,7 @@ TEST(LibUSBPort, FailuresOfOpenRaiseTheirCodeAndLeaveNothingBehind)
         Settings s = usb.settings(byExistingIds ? L"USB" : widen(c.port));
         s.set(L"Interface", 1).set(L"Vid", 0x2912).set(L"Pid", byExistingIds ? 1 : 5);
         port.init(s);
-        const LogMark log;
+        const DriverLog log;
         try {
             port.open();
             ADD_FAILURE() << "open did not raise";
@@ -295,7 +299,7 @@ TEST(LibUSBPort, LinkLossIsReportedAndClearedByOpen)
 
     // Even a failed open clears it.
     port.init(usb.settings(L"USB$9-9"));
-    EXPECT_EQ(codeOf([&] { port.open(); }), -3);
+    EXPECT_EQ(codeOf([&] { port.open(); }), Nox::Result::PortUnavailable);
     EXPECT_FALSE(port.isConnectionLost());
     port.raiseError(-5);
     EXPECT_FALSE(port.isConnectionLost());

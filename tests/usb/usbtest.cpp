@@ -7,94 +7,15 @@
 
 #include <dlfcn.h>
 
-#include <chrono>
-#include <filesystem>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <thread>
 
 namespace {
-
-struct LogToTempFolder {
-    LogToTempFolder()
-    {
-        char dir[] = "/tmp/regn-usb-XXXXXX";
-        if (::mkdtemp(dir)) {
-            ::setenv("ULVAR9_LOG_DIR", dir, 1);
-            ::setenv("ULVAR9_LOG_LVL", "5", 1);
-        }
-    }
-} logToTempFolder;
-
-std::vector<std::string> allLines()
-{
-    std::ifstream in(Nox::Utils::Encodings::wstr_to_utf8(log().fileName()));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
+// Every byte dump is logged: some tests read them.
+const std::string logFolder = logIntoTempFolder(5);
 }  // namespace
-
-LogMark::LogMark() : start_(allLines().size()) {}
-
-std::vector<std::string> LogMark::lines() const
-{
-    const std::vector<std::string> every = allLines();
-    std::vector<std::string> lines;
-    for (size_t i = start_; i < every.size(); ++i) {
-        const size_t text = every[i].find("] ");
-        lines.push_back(text == std::string::npos ? every[i] : every[i].substr(text + 2));
-    }
-    return lines;
-}
-
-bool LogMark::contains(const std::string &line) const
-{
-    for (const std::string &l : lines())
-        if (l == line)
-            return true;
-    return false;
-}
-
-std::vector<std::string> LogMark::starting(const std::string &prefix) const
-{
-    std::vector<std::string> found;
-    for (const std::string &l : lines())
-        if (l.rfind(prefix, 0) == 0)
-            found.push_back(l);
-    return found;
-}
 
 std::wstring widen(const std::string &text)
 {
     return Nox::Utils::Encodings::utf8_to_wstr(text);
-}
-
-TempFolder::TempFolder()
-{
-    char pattern[] = "/tmp/regn-usb-case-XXXXXX";
-    if (::mkdtemp(pattern))
-        path_ = pattern;
-}
-
-TempFolder::~TempFolder()
-{
-    std::error_code ignored;
-    if (!path_.empty())
-        std::filesystem::remove_all(path_, ignored);
-}
-
-bool eventually(const std::function<bool()> &condition)
-{
-    for (int i = 0; i < 5000; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return condition();
 }
 
 std::string fakeFolder(const std::string &variant)

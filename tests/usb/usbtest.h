@@ -1,8 +1,11 @@
 #pragma once
 
 #include "drivercodes.h"
+#include "driverlog.h"
 #include "noxerror.h"
 #include "settings.h"
+#include "testfiles.h"
+#include "waituntil.h"
 
 #include <gtest/gtest.h>
 
@@ -11,40 +14,7 @@
 #include <string>
 #include <vector>
 
-// Every test process logs at level 5 into a folder of its own, set before the
-// first line is written.
-class LogMark
-{
-public:
-    LogMark();
-    // Lines written since the mark, without their time and thread prefix.
-    std::vector<std::string> lines() const;
-    bool contains(const std::string &line) const;
-    // Lines that start with the prefix, in order.
-    std::vector<std::string> starting(const std::string &prefix) const;
-
-private:
-    size_t start_;
-};
-
 std::wstring widen(const std::string &text);
-
-// A fresh folder under /tmp, removed with everything in it.
-class TempFolder
-{
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder &) = delete;
-    TempFolder &operator=(const TempFolder &) = delete;
-    const std::string &path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-// Waits up to a few seconds for a condition that another thread makes true.
-bool eventually(const std::function<bool()> &condition);
 
 // A fake library of tests/fakes in a folder of the build.
 std::string fakeFolder(const std::string &variant);

@@ -154,7 +154,7 @@ void V2Emulator::serveHost()
     Bytes answer = execute(command);
     if (!lostAck && !waitFor(EOT, kFrameStartMs))
         return;
-    if (!lostAck && !command.empty() && command[0] == 0x47)
+    if (!lostAck && !command.empty() && command[0] == Cmd::NoAnswer)
         return;
     if (takeFault(DropConnection)) {
         link_.dropConnection();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "regncodes.h"
 #include "responder.h"
 
 #include <chrono>

@@ -4,7 +4,7 @@ namespace regnemu {
 
 namespace {
 const uint8_t kStart = 0xFE, kEscape = 0xFD;
-const uint8_t kAsyncId = 0xF0;
+const uint8_t kAsyncId = V3::Pushed;
 const int kByteMs = 500;
 }
 
@@ -174,7 +174,7 @@ void V3Emulator::onAdd(uint8_t id, const Bytes &data)
 {
     if (data.size() < 3)
         return;
-    if (id == 0xDE || id == 0xDF) {
+    if (id == V3::AsyncArmA || id == V3::AsyncArmB) {
         std::lock_guard<std::mutex> lock(mutex_);
         asyncTask_ = data[2];
         asyncArms_.push_back(data[2]);
@@ -211,7 +211,7 @@ void V3Emulator::onAdd(uint8_t id, const Bytes &data)
     }
     ReplyFn fn = script.addReply;
     if (!fn)
-        fn = status({uint8_t((add.options & 1) ? 0xA3 : 0xA1)}, add.options & 1);
+        fn = status({uint8_t((add.options & 1) ? V3::Result : V3::Pending)}, add.options & 1);
     reply(id, fn(add.taskId, answer));
 }
 
@@ -222,15 +222,15 @@ void V3Emulator::onReq(uint8_t id, uint8_t taskId)
         std::lock_guard<std::mutex> lock(mutex_);
         reqs_.push_back(taskId);
         // The standing task answers only with pushed data.
-        if (taskId == 0xDE || taskId == 0xDF)
+        if (taskId == V3::AsyncArmA || taskId == V3::AsyncArmB)
             return;
         auto it = tasks_.find(taskId);
         if (it == tasks_.end())
-            r = {0xB3};
+            r = {V3::NoSuchTask};
         else if (it->second.reqReply)
             r = it->second.reqReply(taskId, it->second.answer);
         else
-            r = status({0xA3}, true)(taskId, it->second.answer);
+            r = status({V3::Result}, true)(taskId, it->second.answer);
     }
     reply(id, r);
 }
@@ -256,7 +256,7 @@ void V3Emulator::serve()
     int armed = asyncTask();
     Bytes pushed;
     if (armed >= 0 && takePush(pushed)) {
-        Bytes data{0xA4, uint8_t(armed)};
+        Bytes data{V3::AsyncResult, uint8_t(armed)};
         data.insert(data.end(), pushed.begin(), pushed.end());
         {
             // The driver re-arms with the other task ID once it took the data.
@@ -271,20 +271,20 @@ void V3Emulator::serve()
     if (!readPacket(id, data) || data.empty())
         return;
     switch (data[0]) {
-    case 0xC1:
+    case V3::Add:
         onAdd(id, data);
         break;
-    case 0xC2:
+    case V3::Ack:
         if (data.size() >= 2) {
             std::lock_guard<std::mutex> lock(mutex_);
             acks_.push_back(data[1]);
         }
         break;
-    case 0xC3:
+    case V3::Req:
         if (data.size() >= 2)
             onReq(id, data[1]);
         break;
-    case 0xC4: {
+    case V3::Abort: {
         std::lock_guard<std::mutex> lock(mutex_);
         ++aborts_;
         break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "regncodes.h"
 #include "responder.h"
 
 #include <chrono>
@@ -34,7 +35,7 @@ public:
         ReplyFn addReply;      // answer to the Add; null: the default
         ReplyFn reqReply;      // answer to each Req of the task; null: the default
         int asyncAfterMs = -1; // >= 0: the result also comes as an asynchronous packet
-        uint8_t asyncStatus = 0xA3;
+        uint8_t asyncStatus = V3::Result;
         int asyncTask = -1;    // the task ID that packet names; -1: the task's own
     };
     // Default: A3 and the answer when the Add asks for a result, else A1; a Req of a

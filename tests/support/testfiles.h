@@ -1,0 +1,28 @@
+#pragma once
+// No Qt: temporary folders and whole-file reads and writes for any test.
+
+#include <string>
+#include <vector>
+
+// A fresh folder under the system's temporary folder, removed with everything
+// in it when the object goes.
+class TempFolder
+{
+public:
+    explicit TempFolder(const std::string &prefix = "pellora-test");
+    ~TempFolder();
+    TempFolder(const TempFolder &) = delete;
+    TempFolder &operator=(const TempFolder &) = delete;
+    const std::string &path() const { return path_; }
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// The whole file; empty when it cannot be read.
+std::string readFile(const std::string &path);
+void writeFile(const std::string &path, const std::string &bytes);
+// Plain names of the folder's entries, sorted.
+std::vector<std::string> listFiles(const std::string &folder);
+std::vector<std::string> splitLines(const std::string &text);
