@@ -38,7 +38,7 @@ public:
     // Waits until `count` starts were recorded, within a generous bound.
     bool waitForRuns(int count) const
     {
-        return waitUntil([&] { return runs().size() >= count; }, 10000);
+        return waitUntil([&] { return runs().size() >= count; });
     }
     QString folder() const { return folder_; }
 
@@ -71,14 +71,12 @@ TEST(DeviceServerProcess, StartsWithArgumentsInItsFolderAndStops)
     EXPECT_EQ(stub.runs().first(), stub.folder() + "|--d --configNum=2");
     EXPECT_TRUE(process.isRunning());
 
-    // A start while the server runs changes nothing.
+    // A start while the server runs changes nothing; stop kills the server
+    // and the waiting thread returns, with still only the one run.
     process.start();
-    QThread::msleep(300);
-    EXPECT_EQ(stub.runs().size(), 1);
-
-    // Stop kills the server and the waiting thread returns.
     process.stopProcess();
-    EXPECT_TRUE(process.wait(5000));
+    EXPECT_TRUE(process.wait(kBoundedWaitMs));
+    EXPECT_EQ(stub.runs().size(), 1);
 
     // A restart after the stop runs it again, without a config number now gone.
     process.slotSetConfigNum("");
@@ -86,7 +84,7 @@ TEST(DeviceServerProcess, StartsWithArgumentsInItsFolderAndStops)
     ASSERT_TRUE(stub.waitForRuns(2));
     EXPECT_EQ(stub.runs().at(1), stub.folder() + "|--d");
     process.stopProcess();
-    EXPECT_TRUE(process.wait(5000));
+    EXPECT_TRUE(process.wait(kBoundedWaitMs));
 }
 
 TEST(DeviceServerProcess, NothingStartsWhenDisabledOrMissing)
