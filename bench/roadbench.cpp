@@ -10,6 +10,7 @@
 #include <functional>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <thread>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int StartBoundMs = 60000;
+constexpr int ReplyBoundSeconds = 120;
 constexpr int ReceiptItems = 20;
 constexpr int PtyBaud = 115200;
 constexpr int BitsPerByte = 10; // start, 8 data, stop
@@ -52,6 +54,9 @@ QByteArray envelope(const QByteArray &element)
 int connectLoopback(quint16 port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    // A peer that never answers ends the figure, not the run.
+    const timeval bound{ReplyBoundSeconds, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
@@ -243,6 +248,7 @@ QString RoadBench::startServer(Server &server, bool pty)
     server.install->writeConfig(QStringLiteral("<QPelloraConfig tcpPort=\"%1\"><connection %2/></QPelloraConfig>")
                                     .arg(server.port)
                                     .arg(connection));
+    server.install->discardOutput();
     server.install->start();
     const quint16 port = server.port;
     if (!waitUntil([port] { return answeredWell(exchangeOnce(port, envelope("<getDeviceStatus/>"))); },
