@@ -34,8 +34,6 @@ public:
     // Pause after a device-server restart request, so the new server is up
     // before the next line is sent.
     static constexpr int defaultRestartPauseMs = 8000;
-    // Roll paper is never printed longer than this.
-    static constexpr int maxSlipHeightMm = 2000;
 
     explicit XConvert(QObject *parent = nullptr);
 

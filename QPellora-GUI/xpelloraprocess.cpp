@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -12,6 +13,8 @@
 namespace {
 
 constexpr int killWaitMs = 3000;
+// QProcess's own bound on a start.
+constexpr int startWaitMs = 30000;
 constexpr int afterStopPauseMs = 500;
 
 } // namespace
@@ -92,12 +95,15 @@ void XPelloraProcess::reStart()
     // Nobody reads the server's output here: forwarded, it neither fills a
     // pipe nor piles up in memory while the server runs for days.
     process.setProcessChannelMode(QProcess::ForwardedChannels);
+    starting_ = true;
     process.start(program.absoluteFilePath(), args, QIODevice::ReadWrite);
-    if (!process.waitForStarted()) {
+    const bool started = process.waitForStarted(startWaitMs);
+    pid_ = started ? process.processId() : 0;
+    starting_ = false;
+    if (!started) {
         qWarning().noquote() << Q_FUNC_INFO << "Device server did not start:" << process.errorString();
         return;
     }
-    pid_ = process.processId();
     qDebug().noquote() << "QPELLORA PID=" << pid_.load();
     process.waitForFinished(-1);
     pid_ = 0;
@@ -109,6 +115,14 @@ void XPelloraProcess::stopProcess()
         qDebug().noquote() << Q_FUNC_INFO
                  << "Запуск кассового сервера отменен, т.к. это прописано в параметрах запуска.";
         return;
+    }
+    // A server that is being started may already run before its id is
+    // known: it is waited for, so that a stop never leaves it running.
+    if (QThread::currentThread() != this) {
+        QElapsedTimer clock;
+        clock.start();
+        while (starting_ && isRunning() && clock.elapsed() < startWaitMs)
+            QThread::msleep(1);
     }
     const qint64 pid = pid_.load();
     if (pid > 0) {

@@ -47,4 +47,5 @@ private:
     QStringList arguments_;
     // Process id of the running device server, 0 when none runs.
     std::atomic<qint64> pid_{0};
+    std::atomic<bool> starting_{false};
 };

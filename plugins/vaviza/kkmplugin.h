@@ -40,6 +40,21 @@ public:
     static constexpr quint8 QuantityRangeCode = 0x62;
     static constexpr qint64 MaxQuantity = ((Q_INT64_C(1) << 48) - 1) / 1000;
 
+    // How long each step of an exchange waits for the register's bytes; every
+    // wait ends as soon as they are there. The command pause of
+    // commandPauseMs comes on top of AnswerStartBoundMs.
+    static constexpr int EnqReplyBoundMs = 250;
+    static constexpr int FrameAckBoundMs = 550;
+    static constexpr int AnswerStartBoundMs = 460;
+    static constexpr int LengthBoundMs = 650;
+    static constexpr int BodyStallBoundMs = 420;
+    static constexpr int CheckByteBoundMs = 440;
+    // During the search: how soon the answer a register holds follows its ACK.
+    static constexpr int HeldAnswerBoundMs = 50;
+    // Pacing the register needs whatever it has sent.
+    static constexpr int EnqLeadMs = 15;
+    static constexpr int AnswerTakenPauseMs = 40;
+
     // Waits a test may shorten; the defaults are the register's own.
     struct LinkTimings {
         int idleSeconds = 5;
@@ -154,7 +169,16 @@ private:
     void failSetUp();
     bool setUpAgain();
     void drainPort(int reads, int pauseUs);
+    bool waitForBytes(qint64 count, int boundMs);
+    // The stages of one reception.
+    bool awaitStart();
+    int readLength(QByteArray &answer);
+    void readBody(QByteArray &answer, int len);
+    bool readCheckByte(QByteArray &answer);
+    int checkFrame(const QByteArray &answer, int len);
     int receiveFrame(QByteArray &answer);
+    enum class Probe { Found, FalseAlarm, Absent };
+    Probe probeVerdict(int enqResult, const QString &foundText, const QString &speedText);
     void confirmReady();
     QDomDocument runValue(const QByteArray &frame, const QString &name, const Parser &parser);
     QDomDocument numDoc(const QString &name, qint64 reg);

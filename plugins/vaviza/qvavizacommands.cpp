@@ -65,19 +65,29 @@ QByteArray QVavizaCommands::maskedHex(const QByteArray &frame)
     return hex;
 }
 
-QByteArray QVavizaCommands::textField(const QByteArray &text, int width, bool pad)
+QByteArray QVavizaCommands::textField(const QByteArray &text, int width)
 {
-    QByteArray field;
-    field.reserve(width);
-    for (char c : text) {
-        if (field.size() == width)
-            break;
-        if (quint8(c) >= 0x20)
-            field.append(c);
-    }
-    if (pad && field.size() < width)
+    QByteArray field = deviceText(text);
+    if (field.size() < width)
         field.append(QByteArray(width - field.size(), ' '));
     return field;
+}
+
+QByteArray QVavizaCommands::textPrefix(const QByteArray &text, int width, bool pad)
+{
+    QByteArray field = deviceText(text).left(width);
+    return pad ? textField(field, width) : field;
+}
+
+QByteArray QVavizaCommands::deviceText(const QByteArray &text)
+{
+    QByteArray kept;
+    kept.reserve(text.size());
+    for (char c : text) {
+        if (quint8(c) >= 0x20)
+            kept.append(c);
+    }
+    return kept;
 }
 
 char QVavizaCommands::printFlags(int documentType)
@@ -406,6 +416,6 @@ QByteArray QVavizaCommands::OperationFNv2(int operationType, qint64 quantity, qi
     body.append(char(department));
     body.append(char(positionType));
     body.append(char(paymentType));
-    body += textField(name, ExtendedNameWidth, false);
+    body += textPrefix(name, ExtendedNameWidth, false);
     return frame(body);
 }

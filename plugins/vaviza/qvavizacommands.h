@@ -2,8 +2,9 @@
 // Request frames of the register protocol:
 //   STX, LEN, code (1 byte, or 0xFF and a second byte), password (4 bytes LE),
 //   data, XOR check byte over LEN..last data byte.
-// Texts are cut to their field's width and lose control bytes, so no text can
-// change the frame's structure; a body the length byte cannot hold yields an
+// Texts lose their control bytes, so no text can change the frame's
+// structure; a text is padded to its field's width and a longer one is sent
+// whole (the frame grows). A body the length byte cannot hold yields an
 // empty frame, which the runners refuse.
 
 #include <QByteArray>
@@ -28,9 +29,13 @@ public:
     static char calcCRC(const QByteArray &bytes);
     // Frame in hexadecimal with the 4 password bytes masked, for the log.
     static QByteArray maskedHex(const QByteArray &frame);
-    // Device text: control bytes dropped, cut to `width`, padded with blanks
-    // when `pad` is set.
-    static QByteArray textField(const QByteArray &text, int width, bool pad = true);
+    // Device text: control bytes dropped, padded with blanks to `width`,
+    // never cut.
+    static QByteArray textField(const QByteArray &text, int width);
+    // The fields that take only the first `width` bytes of a text (the
+    // cashier's name, the sale's name), padded when `pad` is set.
+    static QByteArray textPrefix(const QByteArray &text, int width, bool pad);
+    static QByteArray deviceText(const QByteArray &text);
     static char printFlags(int documentType);
 
     QByteArray getPswd() const;

@@ -148,15 +148,40 @@ TEST_F(Slip, KeepsInlinePictures)
     EXPECT_GT(pdfInfo(pdf).heightMm, 70.0);
 }
 
+namespace {
+
+QStringList warnings;
+
+void keepWarnings(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg)
+        warnings << text;
+}
+
+} // namespace
+
 TEST_F(Slip, IsNotPrintedWhileThePrinterIsOff)
 {
     OSettings settings;
     settings.isUsePrinter = false;
     settings.writeSettings();
     QSignalSpy notices(&reader, &XConvert::sigShowInfoMessage);
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
     const QList<XConvert::strQueueData> records = print("<p>Чек</p>");
+    qInstallMessageHandler(previous);
+    // A task line: the warning in the log, nothing printed, no notice, and an
+    // answer that says it was not printed.
     ASSERT_EQ(1, records.size());
     EXPECT_EQ("2;Печать слип-чека отключена в настройках", records[0].answerCode) << "not printed is no success";
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(0, notices.count());
+    EXPECT_TRUE(warnings.contains("Задание на печать слип-чека не исполнилось, т.к. в настройках "
+                                  "отключена поддержка чекового принтера"))
+        << warnings.join('\n').toStdString();
+
+    // Called as the public slot, the printer's state is told to the operator.
+    reader.printNonFiskalCheck();
     EXPECT_FALSE(QFile::exists(pdf));
     ASSERT_EQ(1, notices.count());
     EXPECT_EQ("Печать на принтере чеков отменена, т.к. в настройках указано использование ККМ",

@@ -2,7 +2,7 @@
 // body, then the status record built from it as attributes and as HTML.
 
 #include "fuzzqt.h"
-#include "qkkmvaviza_state.h"
+#include "vaviza/qkkmvaviza_state.h"
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {

@@ -38,14 +38,12 @@ TEST(DeviceServerProcess, StartsWithArgumentsInItsFolderAndStops)
     EXPECT_EQ(stub.runs().first(), stub.folder() + "|--d --configNum=2");
     EXPECT_TRUE(process.isRunning());
 
-    // A start while the server runs changes nothing.
+    // A start while the server runs changes nothing; stop kills the server
+    // and the waiting thread returns, with still only the one run.
     process.start();
-    QThread::msleep(300);
-    EXPECT_EQ(stub.runs().size(), 1);
-
-    // Stop kills the server and the waiting thread returns.
     process.stopProcess();
-    EXPECT_TRUE(process.wait(5000));
+    EXPECT_TRUE(process.wait(kBoundedWaitMs));
+    EXPECT_EQ(stub.runs().size(), 1);
 
     // A restart after the stop runs it again, without a config number now gone.
     process.slotSetConfigNum("");
@@ -53,7 +51,7 @@ TEST(DeviceServerProcess, StartsWithArgumentsInItsFolderAndStops)
     ASSERT_TRUE(stub.waitForRuns(2));
     EXPECT_EQ(stub.runs().at(1), stub.folder() + "|--d");
     process.stopProcess();
-    EXPECT_TRUE(process.wait(5000));
+    EXPECT_TRUE(process.wait(kBoundedWaitMs));
 }
 
 TEST(DeviceServerProcess, NothingStartsWhenDisabledOrMissing)

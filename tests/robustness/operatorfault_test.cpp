@@ -11,12 +11,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
-#include <QUuid>
 
 #include <functional>
 #include <memory>
 
-#include "temproot.h"
+#include "operatorinstallation.h"
 #include "vavizabench.h"
 #include "waituntil.h"
 
@@ -66,36 +65,15 @@ protected:
         ASSERT_EQ(bench_.startEmulator(initial).toStdString(), "");
         ASSERT_EQ(bench_.startServer().toStdString(), "");
 
-        const QString root = server_.root();
-        workDir_ = root + "/work";
-        QDir().mkpath(workDir_);
-        QDir().mkpath(root + "/etc/ZelmarSoft");
-        writeText(root + "/etc/ZelmarSoft/supervisor.ini",
-                  QStringLiteral("[Connect]\nhost=127.0.0.1\nport=%1\npath=%2\nisUseKkm=true\n"
-                                 "[Other]\nisDebugOn=true\ntimeOutScan=1\nisUsePrinter=false\n")
-                      .arg(serverPort_)
-                      .arg(workDir_));
-        const QString program = root + "/usr/lib/ZelmarSoft/DozerIduzu/QPellora.Dozeriduzu";
-        QDir().mkpath(QFileInfo(program).path());
-        ASSERT_TRUE(QFile::copy(builtBinaryDir() + "/QPellora.Dozeriduzu", program));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("PELLORA_ROOT", root);
-        env.insert("PELLORA_SINGLEAPP_KEY", "pellora-robust-" + QUuid::createUuid().toString());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        operator_.setProcessEnvironment(env);
-        operator_.setProcessChannelMode(QProcess::MergedChannels);
-        operator_.setStandardOutputFile(root + "/operator.out");
-        operator_.start(program, {"coreAutoStartOff"});
-        ASSERT_TRUE(operator_.waitForStarted());
+        // The test owns the device server: the operator does not start one.
+        operator_ = std::make_unique<OperatorInstallation>(server_.root());
+        operator_->configure(serverPort_);
+        workDir_ = operator_->workDir();
+        operator_->start({"coreAutoStartOff"});
+        ASSERT_EQ(operator_->process().state(), QProcess::Running);
     }
 
-    void TearDown() override
-    {
-        operator_.kill();
-        operator_.waitForFinished();
-    }
-
-    std::string log() { return readText(server_.root() + "/operator.out").toStdString(); }
+    std::string log() { return operator_->output().toStdString(); }
 
     // Puts a whole task file into the work folder the way writers should.
     void putTask(const QString &name, const QString &lines)
@@ -119,7 +97,7 @@ protected:
     ServerInstallation &server_ = bench_.install;
     const quint16 serverPort_ = bench_.port;
     QString workDir_;
-    QProcess operator_;
+    std::unique_ptr<OperatorInstallation> operator_;
 };
 
 const QString receiptLines = QStringLiteral("b;0;Кассир;\n"

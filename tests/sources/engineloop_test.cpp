@@ -171,8 +171,10 @@ TEST_F(EngineLoop, EverySourceIsAnsweredAndTerminateEndsTheLoop)
     EXPECT_TRUE(curl("/", {"--data-binary", "data=x%3B%0A"}).startsWith("x;0;"));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return readFile(ftpRoot.path() + "/shop/f.txt.answer").startsWith("d;0;"); }, 30000));
-    EXPECT_FALSE(QFile::exists(ftpRoot.path() + "/shop/f.txt"));
-    EXPECT_TRUE(QDir(work + "/ftp-tasks").entryList(QDir::Files).isEmpty());
+    // The engine removes the task from the server and its own copy around the
+    // answer's upload, on its own time.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(ftpRoot.path() + "/shop/f.txt"); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QDir(work + "/ftp-tasks").entryList(QDir::Files).isEmpty(); }, 30000));
 
     EXPECT_TRUE(cloudRequests().isEmpty()); // not before a web page asks
     EXPECT_EQ(curl("/callWebApiRequest", {}), "call /callWebApiRequest is done");

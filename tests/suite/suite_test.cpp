@@ -4,37 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QUuid>
+
+#include <memory>
 
 #include "freeport.h"
-#include "temproot.h"
+#include "operatorinstallation.h"
 #include "vavizaemulator.h"
 #include "waituntil.h"
 
 namespace {
-
-void copyExecutable(const QString &from, const QString &to)
-{
-    QDir().mkpath(QFileInfo(to).path());
-    ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString();
-    QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
-void writeFile(const QString &path, const QString &text)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.toUtf8());
-}
 
 // One answer line: task keyword;id;text;answer in Base64;attributes
 struct AnswerLine {
@@ -53,10 +34,9 @@ QList<AnswerLine> answerLines(const QString &text)
     return lines;
 }
 
-// A standard installation under a relocated root: the operator program in
-// /usr/lib/ZelmarSoft/DozerIduzu, the device server with the Vaviza-M
-// plug-in in /usr/lib/ZelmarSoft/QPellora, both configured to meet on
-// loopback, and the register emulated on a loopback address of its own.
+// A standard installation under a relocated root: the operator program and
+// the device server with the Vaviza-M plug-in, meeting on loopback, and the
+// register emulated on a loopback address of its own.
 class Suite : public ::testing::Test
 {
 protected:
@@ -70,75 +50,20 @@ protected:
         emulator_ = std::make_unique<vavizaemu::Emulator>(initial);
         ASSERT_TRUE(emulator_->startTcp(address.toStdString())) << emulator_->error();
 
-        const QString root = root_.path();
-        const QString bin = builtBinaryDir();
-        copyExecutable(bin + "/QPellora.Dozeriduzu", root + "/usr/lib/ZelmarSoft/DozerIduzu/QPellora.Dozeriduzu");
-        copyExecutable(bin + "/QPellora", root + "/usr/lib/ZelmarSoft/QPellora/QPellora");
-        copyExecutable(bin + "/libplugin_vaviza_qpellora.so",
-                       root + "/usr/lib/ZelmarSoft/QPellora/libplugin_vaviza_qpellora.so");
-
         const quint16 serverPort = freePort();
-        httpPort_ = freePort();
-        workDir_ = root + "/work";
-        writeFile(root + "/etc/ZelmarSoft/qpellora.cfg.xml",
-                  QStringLiteral("<Pellora tcpPort=\"%1\"><connection pluginLibrary=\"libplugin_vaviza_qpellora.so\" "
-                                 "IPAddress=\"%2\"/></Pellora>")
-                      .arg(serverPort)
-                      .arg(address));
-        writeFile(root + "/etc/ZelmarSoft/supervisor.ini",
-                  QStringLiteral("[Connect]\nhost=127.0.0.1\nport=%1\npath=%2\nisUseKkm=true\n"
-                                 "[AJAX]\nisAjaxApiEnabled=true\nvAjaxPort=%3\n"
-                                 "[Other]\nisDebugOn=true\ntimeOutScan=1\nisUsePrinter=false\n")
-                      .arg(serverPort)
-                      .arg(workDir_)
-                      .arg(httpPort_));
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("PELLORA_ROOT", root);
-        env.insert("PELLORA_SINGLEAPP_KEY", "pellora-suite-" + QUuid::createUuid().toString());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        operator_.setProcessEnvironment(env);
-        operator_.setProcessChannelMode(QProcess::MergedChannels);
-        operator_.setStandardOutputFile(root + "/operator.out");
-        operator_.start(root + "/usr/lib/ZelmarSoft/DozerIduzu/QPellora.Dozeriduzu", QStringList());
-        ASSERT_TRUE(operator_.waitForStarted());
-        ASSERT_TRUE(waitUntil([&] {
-            QTcpSocket probe;
-            probe.connectToHost(QHostAddress::LocalHost, httpPort_);
-            return probe.waitForConnected(200);
-        }, 60000)) << output().toStdString();
+        ASSERT_TRUE(install_.installDeviceServer(serverPort, address));
+        install_.configure(serverPort, freePort());
+        install_.start();
+        ASSERT_TRUE(install_.waitForHttp()) << install_.output().toStdString();
     }
 
-    void TearDown() override
-    {
-        operator_.kill();
-        operator_.waitForFinished();
-        // The device server is the operator's child; it does not outlive the test.
-        QProcess::execute("pkill", {"-KILL", "-f", root_.path() + "/usr/lib/ZelmarSoft/QPellora/QPellora"});
-    }
-
-    QString output() const
-    {
-        QFile file(root_.path() + "/operator.out");
-        file.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(file.readAll());
-    }
-
-    QString post(const QString &lines)
-    {
-        QProcess curl;
-        curl.start(QStringLiteral("curl"),
-                   QStringList{"-s", "--max-time", "120", "--data-urlencode", "data=" + lines,
-                               QStringLiteral("http://127.0.0.1:%1/").arg(httpPort_)});
-        EXPECT_TRUE(curl.waitForFinished(130000));
-        return QString::fromUtf8(curl.readAllStandardOutput());
-    }
+    QString output() const { return install_.output(); }
+    QString post(const QString &lines) { return install_.post(lines); }
 
     QTemporaryDir root_;
+    OperatorInstallation install_{root_.path()};
     std::unique_ptr<vavizaemu::Emulator> emulator_;
-    QProcess operator_;
-    quint16 httpPort_ = 0;
-    QString workDir_;
+    const QString workDir_ = install_.workDir();
 };
 
 const QString saleLines = QStringLiteral("b;0;Кассир Иванова;\n"
@@ -179,7 +104,10 @@ TEST_F(Suite, HttpTaskPrintsAReceiptAndAnXReport)
 TEST_F(Suite, TaskFileInTheWorkFolder)
 {
     const QString task = workDir_ + "/sale.txt";
-    writeFile(task + ".part", saleLines);
+    QFile part(task + ".part");
+    ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+    part.write(saleLines.toUtf8());
+    part.close();
     ASSERT_TRUE(QFile::rename(task + ".part", task));
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(task + ".answer"); }, 120000)) << output().toStdString();
     QFile answer(task + ".answer");

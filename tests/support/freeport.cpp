@@ -13,11 +13,11 @@ namespace {
 constexpr int firstPort = 21000; // clear of the device server's default 20000
 constexpr int lastPort = 32000;  // below the ephemeral range (32768 on)
 
-bool reserve(quint16 port)
+bool reserve(const QString &name)
 {
     const QString folder = QDir::tempPath() + QStringLiteral("/pellora-test-ports");
     QDir().mkpath(folder);
-    const QByteArray lock = QFile::encodeName(QStringLiteral("%1/%2.lock").arg(folder).arg(port));
+    const QByteArray lock = QFile::encodeName(QStringLiteral("%1/%2.lock").arg(folder, name));
     const int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
@@ -35,7 +35,21 @@ quint16 freePort()
     for (;;) {
         const auto port = quint16(QRandomGenerator::global()->bounded(firstPort, lastPort));
         QTcpServer probe;
-        if (probe.listen(QHostAddress::Any, port) && reserve(port))
+        if (probe.listen(QHostAddress::Any, port) && reserve(QString::number(port)))
             return port;
+    }
+}
+
+QString freeLoopbackAddress()
+{
+    QRandomGenerator *random = QRandomGenerator::global();
+    for (;;) {
+        // 127.0.0.x stays for the servers that listen on 127.0.0.1.
+        const QString address = QStringLiteral("127.%1.%2.%3")
+                                    .arg(random->bounded(1, 255))
+                                    .arg(random->bounded(0, 256))
+                                    .arg(random->bounded(1, 255));
+        if (reserve(QStringLiteral("address-") + address))
+            return address;
     }
 }

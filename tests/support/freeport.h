@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 // A loopback TCP port for a server a test is about to start. It lies below
@@ -7,3 +8,9 @@
 // and it stays reserved for this process (a lock file) until it exits, so two
 // tests running at once never get the same port.
 quint16 freePort();
+
+// A loopback address of its own, for a server that must listen on a fixed
+// port (the Vaviza-M plug-in always dials 7778), or for one where nothing may
+// listen: reserved for this process like the ports above, so runs of the
+// suite side by side never meet there.
+QString freeLoopbackAddress();

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "qvavizacommands.h"
+#include "vaviza/qvavizacommands.h"
 #include "testframes.h"
 
 namespace {
@@ -68,7 +68,9 @@ TEST(FrameEnvelope, BodyTheLengthByteCannotHoldIsRefused)
     QByteArray over(256, 'a');
     QVavizaCommands::compileCommand(over);
     EXPECT_TRUE(over.isEmpty());
-    // Data that is not text is sent whole, so it is what can overflow.
+    // Texts and data are sent whole, so either can overflow.
+    EXPECT_TRUE(commands.PrintTextLine(QByteArray(250, 'x'), 0).isEmpty());
+    EXPECT_FALSE(commands.PrintTextLine(QByteArray(249, 'x'), 0).isEmpty());
     EXPECT_TRUE(commands.LoadImageLine(1, QByteArray(250, '\x01')).isEmpty());
     EXPECT_TRUE(commands.SetTLV(1, 5, QByteArray(250, 'x')).isEmpty());
     EXPECT_FALSE(commands.SetTLV(1, 5, QByteArray(245, 'x')).isEmpty());
@@ -107,9 +109,16 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"GetStatus", [](auto &c) { return c.GetStatus(); }, b("11 OP")},
         FrameCase{"PrintTextLine empty", [](auto &c) { return c.PrintTextLine("", 0); },
                   b("17 OP 02") + blanks(40)},
-        // Texts are cut to the field, so a long text cannot shift the frame.
+        // A text longer than its field is sent whole: the frame grows.
         FrameCase{"PrintTextLine 45 bytes", [](auto &c) { return c.PrintTextLine(text45, 1); },
-                  b("17 OP 01") + QByteArray(40, 'x')},
+                  b("17 OP 01") + text45},
+        FrameCase{"PrintTextLineBold 25 bytes",
+                  [](auto &c) { return c.PrintTextLineBold(QByteArray(25, 'y'), 0); },
+                  b("12 OP 02") + QByteArray(25, 'y')},
+        FrameCase{"CloseCheck 50-byte text",
+                  [](auto &c) { return c.CloseCheck(QByteArray(50, 'z'), 0, 100, 0, 0, 0, 0, 0, 0, 0); },
+                  b("85 OP 64 00 00 00 00") + QByteArray(15, '\0') + b("00 00 00 00 00 00")
+                      + QByteArray(50, 'z')},
         FrameCase{"PrintTextLine control bytes",
                   [](auto &c) { return c.PrintTextLine("a\x02\x15\nb", 2); },
                   b("17 OP 04") + "ab" + blanks(38)},

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "plugintestbed.h"
+#include "waituntil.h"
 
 using vavizaemu::Bytes;
 using vavizaemu::Fault;
@@ -30,6 +31,8 @@ void expectHandshake(PluginTestBed &bed)
     expectedIn.push_back(vavizaemu::ACK);
     expectedIn.push_back(vavizaemu::ENQ);
     EXPECT_EQ(vavizaemu::hex(bed.emu.received()), vavizaemu::hex(expectedIn));
+    // The emulator writes its reply before it records it.
+    EXPECT_TRUE(vavizaemu::Emulator::waitUntil([&] { return bed.emu.sent().size() >= 2u + 6u + 1u; }, 5000));
     const Bytes out = bed.emu.sent();
     ASSERT_GE(out.size(), 4u);
     EXPECT_EQ(out[0], vavizaemu::NAK);
@@ -61,7 +64,7 @@ TEST(VavizaLink, HandshakeOverPseudoTerminal)
 TEST(VavizaLink, HandshakeOverTcp)
 {
     PluginTestBed bed;
-    ASSERT_TRUE(bed.initOnTcp("127.77.0.1")) << bed.emu.error();
+    ASSERT_TRUE(bed.initOnTcp()) << bed.emu.error();
     EXPECT_EQ(bed.codes(), InitSequence);
     expectHandshake(bed);
 }
@@ -86,7 +89,7 @@ TEST(VavizaLink, SilentRegisterIsNoLink)
 TEST(VavizaLink, PortIsReleasedOnlyAfterTheIdleTime)
 {
     PluginTestBed bed;
-    ASSERT_TRUE(bed.initOnTcp("127.77.0.2"));
+    ASSERT_TRUE(bed.initOnTcp());
     EXPECT_TRUE(bed.device.port()->isOpen());
     bed.device.checkPortState(); // just used: stays open
     EXPECT_TRUE(bed.device.port()->isOpen());
@@ -98,7 +101,7 @@ TEST(VavizaLink, PortIsReleasedOnlyAfterTheIdleTime)
     QThread::msleep(1100);
     bed.device.checkPortState();
     EXPECT_FALSE(bed.device.port()->isOpen());
-    ASSERT_TRUE(vavizaemu::Emulator::waitUntil([&] { return !bed.emu.clientConnected(); }, 2000));
+    ASSERT_TRUE(vavizaemu::Emulator::waitUntil([&] { return !bed.emu.clientConnected(); }, kBoundedWaitMs));
 
     // The next command opens the port again.
     EXPECT_EQ(answered(bed.device.Beep()).id, 0);

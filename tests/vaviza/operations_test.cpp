@@ -343,6 +343,27 @@ TEST_F(Receipt, LongTextPrintsEveryLineAndReportsTheFirstFailure)
 
 namespace {
 
+TEST_F(Receipt, TextsLongerThanTheirFieldArePrintedWhole)
+{
+    const QString line45 = QString(44, 'a') + "я";
+    const QString bold25 = "Итого к оплате по чеку: 1";
+    const struct {
+        const char *name;
+        std::function<QDomDocument()> call;
+        QString printed;
+    } cases[] = {
+        {"line of 45 characters", [&] { return bed.device.PrintTextLine(line45, QKkmDefines::docCheck); }, line45},
+        {"bold line of 25 characters", [&] { return bed.device.PrintTextLineBold(bold25, QKkmDefines::docCheck); }, bold25},
+        {"font line of 60 characters",
+         [&] { return bed.device.PrintTextLineFont(QString(60, 'f'), QKkmDefines::docCheck, 2); }, QString(60, 'f')},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(run(c.call()).id, 0) << c.name;
+        ASSERT_FALSE(bed.emu.state().printed.empty()) << c.name;
+        EXPECT_EQ(QString::fromStdString(bed.emu.state().printed.back().text), c.printed) << c.name;
+    }
+}
+
 TEST_F(Receipt, InputThatCannotFitIsRefusedBeforeTheRegister)
 {
     bed.emu.update([](vavizaemu::RegisterState &s) {
@@ -360,6 +381,8 @@ TEST_F(Receipt, InputThatCannotFitIsRefusedBeforeTheRegister)
          0x62},
         {"picture row beyond the length byte", [&] { return bed.device.LoadImageLine(0, QByteArray(250, '\x01')); }, 255},
         {"TLV value beyond the length byte", [&] { return bed.device.SetTLV(1, 5, QByteArray(300, 'v')); }, 255},
+        {"text beyond the length byte",
+         [&] { return bed.device.PrintTextLine(QString(250, 'x'), QKkmDefines::docCheck); }, 255},
     };
     for (const auto &c : cases) {
         bed.emu.clearJournal();

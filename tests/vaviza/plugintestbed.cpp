@@ -1,5 +1,6 @@
 #include "plugintestbed.h"
 
+#include "freeport.h"
 #include "qcontrolprotocol.h"
 
 QDomDocument configuration(const QMap<QString, QString> &connection)
@@ -38,9 +39,10 @@ bool PluginTestBed::initOnPty(const QMap<QString, QString> &more)
     return device.init(config);
 }
 
-bool PluginTestBed::initOnTcp(const char *address)
+bool PluginTestBed::initOnTcp()
 {
-    if (!emu.startTcp(address, KkmPluginDevice::VavizaTcpPort))
+    const QString address = freeLoopbackAddress();
+    if (!emu.startTcp(address.toStdString(), KkmPluginDevice::VavizaTcpPort))
         return false;
     QDomDocument config = configuration({{"IPAddress", address}});
     return device.init(config);

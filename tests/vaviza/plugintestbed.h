@@ -26,8 +26,9 @@ public:
     PluginTestBed();
     // Starts the emulator on a pseudo-terminal and runs init through portName.
     bool initOnPty(const QMap<QString, QString> &more = {});
-    // Starts it on address:7778 and runs init through IPAddress.
-    bool initOnTcp(const char *address);
+    // Starts it on 7778 of a loopback address of its own and runs init
+    // through IPAddress.
+    bool initOnTcp();
     std::vector<uint16_t> codes() const;
 
     vavizaemu::Emulator emu;

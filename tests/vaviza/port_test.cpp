@@ -4,7 +4,8 @@
 #include <pty.h>
 #include <unistd.h>
 
-#include "xtcpserialport.h"
+#include "freeport.h"
+#include "vaviza/xtcpserialport.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST(SerialOrTcpPort, TcpWithoutListenerDoesNotOpen)
     XTcpSerialPort port;
     port.setPortMode(XTcpSerialPort::Tcp);
     EXPECT_TRUE(port.portName().isEmpty());
-    port.setIPAddress("127.77.4.1");
+    port.setIPAddress(freeLoopbackAddress());
     port.setIPPort(7778);
     EXPECT_FALSE(port.open());
     EXPECT_FALSE(port.isOpen());
@@ -61,13 +62,14 @@ TEST(SerialOrTcpPort, SwitchingToTcpFreesTheSerialLine)
 {
     Pty pty;
     QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress("127.77.4.2"), 7778));
+    const QString address = freeLoopbackAddress();
+    ASSERT_TRUE(server.listen(QHostAddress(address), 7778));
     XTcpSerialPort port;
     port.setPortMode(XTcpSerialPort::Serial);
     port.setPortName(pty.name);
     ASSERT_TRUE(port.open());
     port.setPortMode(XTcpSerialPort::Tcp);
-    port.setIPAddress("127.77.4.2");
+    port.setIPAddress(address);
     port.setIPPort(7778);
     ASSERT_TRUE(port.open());
     EXPECT_TRUE(port.isOpen());

@@ -3,6 +3,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include "freeport.h"
 #include "plugintestbed.h"
 
 namespace {
@@ -13,8 +14,9 @@ TEST(VavizaSetUp, NamedPortWinsOverAddressAndSpeedFallsBackTo115200)
 {
     PluginTestBed bed;
     vavizaemu::Emulator onAddress;
-    ASSERT_TRUE(onAddress.startTcp("127.77.2.1", KkmPluginDevice::VavizaTcpPort));
-    ASSERT_TRUE(bed.initOnPty({{"IPAddress", "127.77.2.1"}, {"boudrate", "14400"}}));
+    const QString address = freeLoopbackAddress();
+    ASSERT_TRUE(onAddress.startTcp(address.toStdString(), KkmPluginDevice::VavizaTcpPort));
+    ASSERT_TRUE(bed.initOnPty({{"IPAddress", address}, {"boudrate", "14400"}}));
     EXPECT_EQ(bed.device.port()->portMode(), XTcpSerialPort::Serial);
     EXPECT_EQ(bed.device.port()->portName().toStdString(), bed.emu.ptyPath());
     EXPECT_EQ(onAddress.connections(), 0u);
@@ -119,7 +121,7 @@ TEST(VavizaSearch, FindsTheRegisterOnACandidatePort)
     ASSERT_EQ(openpty(&master, &slave, idle, nullptr, nullptr), 0);
     QDomDocument config = configuration(
         {{"searchPorts", QString("/nonexistent/ttyS0,%1,%2").arg(idle, QString::fromStdString(bed.emu.ptyPath()))},
-         {"searchAddress", "127.77.3.1"}});
+         {"searchAddress", freeLoopbackAddress()}});
     EXPECT_TRUE(bed.device.init(config));
     EXPECT_EQ(bed.device.port()->portName().toStdString(), bed.emu.ptyPath());
     EXPECT_EQ(bed.codes(), (Codes{0x13, 0x11, 0x13, 0x11}));
@@ -130,11 +132,12 @@ TEST(VavizaSearch, FindsTheRegisterOnACandidatePort)
 TEST(VavizaSearch, FallsBackToTheConfiguredAddress)
 {
     PluginTestBed bed;
-    ASSERT_TRUE(bed.emu.startTcp("127.77.3.2", KkmPluginDevice::VavizaTcpPort));
+    const QString address = freeLoopbackAddress();
+    ASSERT_TRUE(bed.emu.startTcp(address.toStdString(), KkmPluginDevice::VavizaTcpPort));
     QDomDocument config = configuration({{"searchPorts", "/nonexistent/ttyUSB0"}});
     // Restored afterwards: unset, the search would fall back to its built-in address.
     const QByteArray previous = qgetenv("VAVIZA_SEARCH_ADDRESS");
-    qputenv("VAVIZA_SEARCH_ADDRESS", "127.77.3.2");
+    qputenv("VAVIZA_SEARCH_ADDRESS", address.toUtf8());
     EXPECT_TRUE(bed.device.init(config));
     qputenv("VAVIZA_SEARCH_ADDRESS", previous);
     EXPECT_EQ(bed.device.port()->portMode(), XTcpSerialPort::Tcp);
@@ -144,7 +147,7 @@ TEST(VavizaSearch, FallsBackToTheConfiguredAddress)
 TEST(VavizaSearch, NothingFoundFailsInit)
 {
     KkmPluginDevice device;
-    QDomDocument config = configuration({{"searchPorts", "/nonexistent/ttyACM0"}, {"searchAddress", "127.77.3.3"}});
+    QDomDocument config = configuration({{"searchPorts", "/nonexistent/ttyACM0"}, {"searchAddress", freeLoopbackAddress()}});
     EXPECT_FALSE(device.init(config));
 }
 
@@ -158,9 +161,10 @@ TEST(VavizaSearch, AckWithoutAnswerEndsTheSearch)
     bed.emu.addFault(garbage);
     // A second, healthy register on the fallback address is not tried.
     vavizaemu::Emulator other;
-    ASSERT_TRUE(other.startTcp("127.77.3.4", KkmPluginDevice::VavizaTcpPort));
+    const QString address = freeLoopbackAddress();
+    ASSERT_TRUE(other.startTcp(address.toStdString(), KkmPluginDevice::VavizaTcpPort));
     QDomDocument config = configuration(
-        {{"searchPorts", QString::fromStdString(bed.emu.ptyPath())}, {"searchAddress", "127.77.3.4"}});
+        {{"searchPorts", QString::fromStdString(bed.emu.ptyPath())}, {"searchAddress", address}});
     EXPECT_FALSE(bed.device.init(config));
     EXPECT_EQ(other.connections(), 0u);
 }

@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "qkkmvaviza_state.h"
+#include "vaviza/qkkmvaviza_state.h"
 #include "testframes.h"
 
 namespace {

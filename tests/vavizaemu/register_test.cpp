@@ -207,7 +207,6 @@ TEST_F(RegisterTest, CommandsOutOfPlaceGetTheRegistersCode)
         {"correction not started", nothing, 0xFF36, cat({le(100, 5), {1}}), err::BadOperation},
         {"unknown fiscal document", nothing, 0xFF0A, le(99, 4), err::NoData},
         {"unknown command", nothing, 0x77, {}, err::UnknownCommand},
-        {"text longer than its field", nothing, 0x17, printData(2, "x", 45), err::BadParameters},
         {"text shorter than its field", nothing, 0x12, printData(2, "x", 19), err::BadParameters},
         {"receipt type out of range", nothing, 0x8D, {4}, err::BadParameters},
         {"zero quantity", nothing, 0xFF46, item(1, 0, 100), err::BadParameters},

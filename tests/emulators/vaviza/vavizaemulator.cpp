@@ -1,5 +1,7 @@
 #include "vavizaemulator.h"
 
+#include "waituntil.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
@@ -433,13 +435,7 @@ void Emulator::clearJournal()
 
 bool Emulator::waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (Clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return ::waitUntil(done, timeoutMs);
 }
 
 bool Emulator::waitForCommands(size_t count, int timeoutMs) const

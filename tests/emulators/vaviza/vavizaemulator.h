@@ -66,7 +66,7 @@ public:
     unsigned connections() const { return connections_; }
     bool clientConnected() const { return clientFd_ >= 0 || ptyOpeners_ > 0; }
 
-    // Polls `done` every few milliseconds until it holds or the time is up.
+    // The tests' one bounded wait, for hosts that only have the emulator.
     static bool waitUntil(const std::function<bool()> &done, int timeoutMs);
     bool waitForCommands(size_t count, int timeoutMs) const;
 

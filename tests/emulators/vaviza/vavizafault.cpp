@@ -27,6 +27,7 @@ const KindName kKinds[] = {
     {FaultKind::DelayEnqReply, "delay-enq"},
     {FaultKind::DelayAck, "delay-ack"},
     {FaultKind::DelayAnswer, "delay-answer"},
+    {FaultKind::SplitAnswer, "split-answer"},
 };
 
 bool enqFault(FaultKind k)
@@ -98,6 +99,8 @@ bool parseFault(const std::string &text, Fault *out, std::string *error)
             good = parseNumber(value, 0, 0, 255, &n) && (f.len = uint8_t(n), true);
         } else if (key == "cut") {
             good = parseNumber(value, 10, 1, 255, &n) && (f.cut = int(n), true);
+        } else if (key == "at") {
+            good = parseNumber(value, 10, 1, 255, &n) && (f.at = int(n), true);
         } else if (key == "bytes") {
             good = parseHex(value, &f.bytes) && !f.bytes.empty();
         } else {

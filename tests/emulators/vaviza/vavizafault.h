@@ -23,6 +23,7 @@ enum class FaultKind {
     DelayEnqReply,  // the reply to ENQ comes `ms` late
     DelayAck,       // the ACK of a frame comes `ms` late (the answer after it)
     DelayAnswer,    // the answer comes `ms` after the ACK
+    SplitAnswer,    // the answer goes out in two pieces: its first `at` bytes, the rest `ms` later
 };
 
 constexpr int kAlways = -1;
@@ -36,12 +37,13 @@ struct Fault {
     int ms = 0;                    // delays
     uint8_t code = 0;              // DeviceError
     int cut = 1;                   // ShortAnswer
+    int at = 1;                    // SplitAnswer
     uint8_t len = 0xFF;            // BadLength
     Bytes bytes;                   // StrayBytes, GarbageEnqReply
 };
 
 // "kind[:key=value,...]" with keys times (a number or "always"), skip, cmd
-// (hex), ms, code and len (decimal or 0x hex), cut, bytes (hex). False with a reason on bad text.
+// (hex), ms, code and len (decimal or 0x hex), cut, at, bytes (hex). False with a reason on bad text.
 bool parseFault(const std::string &text, Fault *out, std::string *error);
 std::string faultName(FaultKind kind);
 

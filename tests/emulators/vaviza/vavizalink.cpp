@@ -117,6 +117,8 @@ void DeviceLink::byte(uint8_t b, Clock::time_point now)
         } else if (b == NAK) {
             if (answerState_ == AnswerState::Sent) {
                 journal_.add("LINK", "answer rejected, sent again");
+                // What was still to go of it goes no more: the answer starts over.
+                dropQueuedAnswer();
                 queueAnswer(now);
             }
         } else {
@@ -288,6 +290,14 @@ void DeviceLink::queueAnswer(Clock::time_point due)
         wire.insert(wire.begin(), f.bytes.begin(), f.bytes.end());
     }
     answerState_ = AnswerState::Queued;
+    if (faults_.take(FaultKind::SplitAnswer, answerCode_, &f) && size_t(f.at) < wire.size()) {
+        fault(f, codeName(answerCode_) + " at " + std::to_string(f.at) + " " + std::to_string(f.ms) + " ms");
+        Bytes rest(wire.begin() + f.at, wire.end());
+        wire.resize(size_t(f.at));
+        send(due, std::move(wire), true);
+        send(due + std::chrono::milliseconds(f.ms), std::move(rest), true);
+        return;
+    }
     send(due, std::move(wire), true);
 }
 

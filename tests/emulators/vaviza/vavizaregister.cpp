@@ -110,6 +110,18 @@ int dataLength(uint16_t code)
     }
 }
 
+// Commands whose last field is a text (or the picture's dots): a longer one
+// comes whole and the frame grows with it.
+bool endsInLongerField(uint16_t code)
+{
+    switch (code) {
+    case 0x12: case 0x17: case 0x2F: case 0x85: case 0x86: case 0xC0: case 0xFF45:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 std::string fromDeviceText(const uint8_t *data, size_t size)
@@ -291,7 +303,7 @@ Answer Register::execute(uint16_t code, uint32_t password, const Bytes &d)
     const int need = dataLength(code);
     if (need == kUnknownCommand)
         return Answer{err::UnknownCommand, {}};
-    if (need >= 0 && d.size() != size_t(need))
+    if (need >= 0 && (endsInLongerField(code) ? d.size() < size_t(need) : d.size() != size_t(need)))
         return Answer{err::BadParameters, {}};
     if (needsAdminPassword(code) ? password != s_.adminPassword
                                  : password != s_.operatorPassword && password != s_.adminPassword)
@@ -599,7 +611,7 @@ Answer Register::discount(const Bytes &d)
     if (sum > s_.receipt.subtotal())
         return Answer{err::DiscountRange, {}};
     s_.receipt.discounts += sum;
-    const std::string text = fromDeviceText(d.data() + 9, 40);
+    const std::string text = fromDeviceText(d.data() + 9, d.size() - 9);
     printed(PrintedLine::Document, 0x02, 0, "DISCOUNT " + money(sum) + (text.empty() ? "" : " " + text));
     return withOperator();
 }
@@ -616,14 +628,14 @@ Answer Register::closeReceipt(const Bytes &d, bool extended)
     int64_t total = s_.receipt.subtotal();
     std::string text;
     if (extended) {
-        text = fromDeviceText(d.data() + 112, 64);
+        text = fromDeviceText(d.data() + 112, d.size() - 112);
     } else {
         // Receipt discount in hundredths of a percent; negative is a surcharge.
         const int16_t pct = int16_t(getLE(d, 20, 2));
         if (pct > kMaxDiscountHundredths || pct < -kMaxDiscountHundredths)
             return Answer{err::BadParameters, {}};
         total -= (total * pct + (pct >= 0 ? 5000 : -5000)) / 10000;
-        text = fromDeviceText(d.data() + 26, 40);
+        text = fromDeviceText(d.data() + 26, d.size() - 26);
     }
     if (s_.receipt.items.empty() || total <= 0)
         return Answer{err::ZeroReceiptTotal, {}};

@@ -34,6 +34,9 @@ public:
     QSslCertificate makeCertificate();
 
     void setEnv(const QString &name, const QString &value) { env_.insert(name, value); }
+    // For long runs: what the program writes goes nowhere instead of into a
+    // pipe that nobody empties.
+    void discardOutput() { discardOutput_ = true; }
     void start(const QStringList &arguments = {});
     QProcess &process() { return process_; }
 
@@ -51,6 +54,7 @@ private:
     QProcessEnvironment env_;
     QProcess process_;
     QByteArray stdout_;
+    bool discardOutput_ = false;
 };
 
 

@@ -94,6 +94,10 @@ void ServerInstallation::start(const QStringList &arguments)
     process_.setProcessEnvironment(env_);
     process_.setWorkingDirectory(programDir_);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
+    if (discardOutput_) {
+        process_.setStandardOutputFile(QProcess::nullDevice());
+        process_.setStandardErrorFile(QProcess::nullDevice());
+    }
     process_.start(programDir_ + QStringLiteral("/QPellora"), arguments);
     process_.waitForStarted(10000);
 }
