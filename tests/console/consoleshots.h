@@ -1,17 +1,8 @@
 #pragma once
 
-#include <QWidget>
+#include "windowshots.h"
 
-#include <functional>
-#include <memory>
-#include <vector>
-
-// One screenshot of a console window: the file name (without ".png") and how
-// to build the window in the state to be shown. Runs under a relocated root.
-struct ConsoleShot {
-    const char *name;
-    std::function<std::unique_ptr<QWidget>()> make;
-};
+using ConsoleShot = WindowShot;
 
 // Every console window's screenshots; a window adds its rows in consoleshots.cpp.
 const std::vector<ConsoleShot> &consoleShots();

@@ -1,6 +1,6 @@
 #include "driverlog.h"
+#include "idleulvarbase.h"
 #include "libloader.h"
-#include "ulvarbase.h"
 
 #include <gtest/gtest.h>
 
@@ -167,7 +167,7 @@ TEST(DynamicLibrary, WrapperLoadsOnceAndRaisesItsOwnError)
     library.unload();
 }
 
-struct Counted : Nox::IUlvarBase
+struct Counted : IdleUlvarBase
 {
     explicit Counted(int &destroyed) : destroyed(destroyed) {}
     ~Counted() override { ++destroyed; }
