@@ -13,9 +13,12 @@ namespace Regn {
 
 namespace {
 
-// The link codes after which the device description line is the failure's text.
-const int kLinkFailures[] = {Result::NoLink,  Result::PortUnavailable, Result::PortBusy,    Result::NotInThisMode,
-                             Result::NoAnswer, Result::LinkLost,       Result::WrongPassword};
+// The codes after which the device description line is the failure's text:
+// the link's, and a device that is not enabled or has no driver, whose empty
+// properties would make a line that looks like a register's.
+const int kLinkFailures[] = {Result::NoLink,   Result::PortUnavailable, Result::PortBusy,   Result::NotInThisMode,
+                             Result::NoAnswer, Result::LinkLost,        Result::WrongPassword, Result::NotEnabled,
+                             Result::InitFailed};
 constexpr int kInfoLineBuffer = 2048;
 
 Value &property(Properties &properties, PropertyId::Id id)

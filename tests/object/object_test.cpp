@@ -240,8 +240,8 @@ TEST_F(ObjectTest, LastSummaryScaledByPointPosition)
 
 TEST_F(ObjectTest, InfoLine)
 {
-    // Not enabled: -11 is no link failure, so the line comes from empty properties.
-    EXPECT_EQ(textOf([&](wchar_t *b, int s) { return regn->get_InfoLine(b, s); }), L", №, версия: ..");
+    // Not enabled, or without a driver: the failure's text, never a line of empty properties.
+    EXPECT_EQ(textOf([&](wchar_t *b, int s) { return regn->get_InfoLine(b, s); }), L"Устройство не включено");
 
     enable();
     const std::wstring line = L"Овра-27, №00106708, версия: 3.1.6245";
@@ -311,6 +311,7 @@ TEST_F(ObjectTest, ObjectWithoutADriver)
     EXPECT_EQ(regn->Beep(), -1);
     EXPECT_EQ(outcomeOf(*regn).description, L"Ошибка инициализации");
     EXPECT_EQ(regn->put_DeviceEnabled(1), 0);  // configured, nothing to enable
+    EXPECT_EQ(textOf([&](wchar_t *b, int s) { return regn->get_InfoLine(b, s); }), L"Ошибка инициализации");
 }
 
 }  // namespace
