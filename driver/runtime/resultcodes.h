@@ -36,6 +36,7 @@ enum Code : int {
     NoPrinterLink = -3873,
     ReportInterrupted = -3883,
     ZReportInterrupted = -3894,
+    BadRegister = -3901,
     PrinterFailure = -3909,
     StorageFatal = -3913,
     PreviousNotFinished = -3926,

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -15,11 +16,17 @@ std::vector<std::string> allLines()
     return splitLines(readFile(Nox::Utils::Encodings::wstr_to_utf8(log().fileName())));
 }
 
+std::unique_ptr<TempFolder> &logFolder()
+{
+    static std::unique_ptr<TempFolder> folder;
+    return folder;
+}
+
 }  // namespace
 
 std::string logIntoTempFolder(int level)
 {
-    static std::unique_ptr<TempFolder> folder;
+    std::unique_ptr<TempFolder> &folder = logFolder();
     if (!folder)
         folder.reset(new TempFolder("regn-log"));
     ::setenv("ULVAR9_LOG_DIR", folder->path().c_str(), 1);
@@ -27,7 +34,17 @@ std::string logIntoTempFolder(int level)
     return folder->path();
 }
 
-DriverLog::DriverLog() : start_(allLines().size()) {}
+DriverLog::DriverLog()
+{
+    // A log outside the process's own folder is shared with every other test
+    // process running at the same time, and its lines are not this test's.
+    const std::unique_ptr<TempFolder> &folder = logFolder();
+    const std::string file = Nox::Utils::Encodings::wstr_to_utf8(log().fileName());
+    if (!folder || file.rfind(folder->path() + "/", 0) != 0)
+        throw std::logic_error("the driver log " + file + " is not in the test's own folder: "
+                               "call logIntoTempFolder before the driver's first line");
+    start_ = allLines().size();
+}
 
 std::vector<std::string> DriverLog::lines() const
 {

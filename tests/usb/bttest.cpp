@@ -1,5 +1,6 @@
 #include "bttest.h"
 
+#include "driverlog.h"
 #include "fakebt.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,9 @@
 #include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
+
+// The Bluetooth test programs log at level 5 into a folder of their own.
+const std::string btLogFolder = logIntoTempFolder(5);
 
 SocketPairPort::~SocketPairPort()
 {
