@@ -135,6 +135,30 @@ TEST(Factory, RepeatedIdResolvesToItsFirstEntry)
     EXPECT_EQ(tax->map[5].value, -1);
 }
 
+int entries(const Nox::Regn::Trfk *list, int maxId)
+{
+    int n = 0;
+    for (; list[n].id != -1; ++n)
+        if (list[n].id < 0 || list[n].id > maxId || list[n].reserved != 0)
+            return -1;
+    return n;
+}
+
+TEST(Factory, EveryModelsListsKeepTheirBounds)
+{
+    for (int i = 0; i < Factory::kModelCount; ++i) {
+        const Nox::Regn::Tables *tables = Factory::rows()[i].tables;
+        const int captions = entries(tables->captionList, 298);
+        const int values = entries(tables->valueList, 399);
+        EXPECT_GE(captions, 64) << Factory::rows()[i].model;
+        EXPECT_LE(captions, 157) << Factory::rows()[i].model;
+        EXPECT_GE(values, 52) << Factory::rows()[i].model;
+        EXPECT_LE(values, 164) << Factory::rows()[i].model;
+        for (const Nox::Regn::Trfk *c = tables->captionList; c->id != -1; ++c)
+            EXPECT_EQ(c->map, nullptr) << c->id;
+    }
+}
+
 TEST(Factory, TwoThreadsFillTheModelMapOnce)
 {
     std::atomic<int> made{0};
