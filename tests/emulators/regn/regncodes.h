@@ -45,6 +45,20 @@ enum : uint8_t {
     DiscountByNumber = 0xBA,
     WriteFiscalProperty = 0xE8,
     ContinuePrint = 0xEE,
+    ReadField = 0x46,
+    WriteField = 0x50,
+    LastSummary = 0x58,
+    FiscalRange = 0x63,
+    FirmwareSize = 0x83,
+    FirmwareData = 0x84,
+    UnitFirmwareSize = 0x9C,
+    UnitVersion = 0x9D,
+    DeviceMetrics = 0xA5,
+    EklzStatus = 0xAE,
+    EklzKpk = 0xAF,
+    JournalLine = 0xC3,
+    SetDateTime = 0xED,
+    DocumentRecords = 0xEF,
 };
 }
 
