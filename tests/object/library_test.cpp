@@ -214,6 +214,11 @@ protected:
         else
             emulator.reset(new regnemu::V3Emulator(*link, model.responder()));
         settings.saveTo(text, 5);
+        // Version 3.1 build 346, model 57, described as "Мер" (code page 866),
+        // serial number 1234.
+        model.setStream(regnemu::Cmd::DeviceMetrics,
+                        {{0x01, 0x00, 57, 0x00, 0x00, 0x03, 0x01, 0x00, 0x03, 0x46, 0x8C, 0xA5, 0xE0}});
+        model.setRegister(22, {0x00, 0x00, 0x12, 0x34});
     }
     ~FirstContact() override
     {
@@ -245,6 +250,17 @@ TEST_P(FirstContact, EnablesAndReadsTheRegister)
     const std::vector<regnemu::Bytes> sent = emulator->commands();
     ASSERT_GE(sent.size(), before + 2);
     EXPECT_EQ(sent.back().at(0), regnemu::Cmd::ShortStatus);
+
+    // The register's identification and state, and the line that sums them up.
+    EXPECT_EQ(r->Beep(), 0) << resultCode(r);
+    model.setMode(4);
+    EXPECT_EQ(r->GetCurrentMode(), 0) << resultCode(r);
+    int mode = -1;
+    EXPECT_EQ(r->get_Mode(&mode), -1);  // its getter is not built yet
+    EXPECT_EQ(r->GetDeviceMetrics(), 0) << resultCode(r);
+    EXPECT_EQ(r->GetStatus(), 0) << resultCode(r);
+    EXPECT_EQ(textOf([&](wchar_t *b, int s) { return r->get_InfoLine(b, s); }), L"Мер, №00001234, версия: 3.1.346");
+
 
     EXPECT_EQ(r->Feed(), 0);
     EXPECT_EQ(r->put_DeviceEnabled(0), 0);
