@@ -35,29 +35,20 @@ void Regn::info()
     driver_->info(properties_);
 }
 
+// A failed read-back is dropped: the command it follows has succeeded.
 int Regn::checkMode(int force)
 {
     Error kept;
     kept.init(error_);
     if (!driver_ || (kept.code() != 0 && !force))
         return 0;
-    try {
+    const int result = guarded([&] {
         property(properties_, PropertyId::Mode) = static_cast<int>(static_cast<unsigned char>(driver_->state(properties_)));
         return 0;
-    } catch (const Exception &) {
+    });
+    if (result != 0)
         error_.init(kept);
-        return -1;
-    } catch (const std::bad_alloc &) {
-        storeOutOfMemory();
-        error_.init(kept);
-        return -1;
-    } catch (const std::exception &e) {
-        log().write_log(2, L"Необрабатываемое исключение (%ls)", Utils::Encodings::utf8_to_wstr(e.what()).c_str());
-        throw;
-    } catch (...) {
-        log().write_log(2, L"Неизвестное исключение");
-        throw;
-    }
+    return result;
 }
 
 int Regn::deviceCommand(const char *name, int (AbstractRegnDriver::*operation)(Properties &))
