@@ -5,24 +5,8 @@
 #include "propertyid.h"
 #include "strutils.h"
 
-#include <cstdint>
-
 namespace Nox {
 namespace Regn {
-
-namespace {
-
-unsigned long long addressOf(const void *p)
-{
-    return static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(p));
-}
-
-Value &property(Properties &properties, PropertyId::Id id)
-{
-    return properties(static_cast<unsigned>(id));
-}
-
-}  // namespace
 
 Regn::Regn() : properties_(kPropertyCount)
 {

@@ -21,11 +21,6 @@ const int kLinkFailures[] = {Result::NoLink,   Result::PortUnavailable, Result::
                              Result::InitFailed};
 constexpr int kInfoLineBuffer = 2048;
 
-Value &property(Properties &properties, PropertyId::Id id)
-{
-    return properties(static_cast<unsigned>(id));
-}
-
 }  // namespace
 
 void Regn::info()

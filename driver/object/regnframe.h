@@ -3,13 +3,26 @@
 
 #include "encodings.h"
 #include "noxlog.h"
+#include "propertyid.h"
 #include "regn.h"
 
+#include <cstdint>
 #include <exception>
 #include <new>
 
 namespace Nox {
 namespace Regn {
+
+// The object's address as its log lines print it, after one "0x".
+inline unsigned long long addressOf(const void *object)
+{
+    return static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(object));
+}
+
+inline Value &property(Properties &properties, PropertyId::Id id)
+{
+    return properties(static_cast<unsigned>(id));
+}
 
 template <class Body>
 int Regn::guarded(Body &&body)

@@ -9,7 +9,6 @@
 #include "propertyid.h"
 #include "strutils.h"
 
-#include <cwctype>
 #include <map>
 
 namespace Nox {
@@ -19,11 +18,6 @@ namespace {
 
 constexpr unsigned kMaxUserPasswordDigits = 8;
 constexpr const wchar_t *kMasked = L"********";
-
-Value &property(Properties &properties, PropertyId::Id id)
-{
-    return properties(static_cast<unsigned>(id));
-}
 
 void addPair(std::wstring &out, const std::wstring &value, const std::wstring &label)
 {
@@ -126,7 +120,7 @@ void Regn::applySettingsAndResetSingle()
     // A new register may keep its money with other decimal places.
     pointPositionSet_ = false;
     log().write_log(2, L"Объект Regn(0x%llx) использует модель %d.%d (%p)",
-                    static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this)), model, protocol,
+                    addressOf(this), model, protocol,
                     static_cast<void *>(driver_.get()));
     driver_->setSettings(settings_);
     driver_->setErrorHandler(errorHandler_);
