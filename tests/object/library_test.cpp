@@ -262,7 +262,11 @@ TEST_P(FirstContact, EnablesAndReadsTheRegister)
     EXPECT_EQ(textOf([&](wchar_t *b, int s) { return r->get_InfoLine(b, s); }), L"Мер, №00001234, версия: 3.1.346");
 
 
+    // Feed and FlushBuffer send nothing.
+    const size_t sentBefore = emulator->commands().size();
     EXPECT_EQ(r->Feed(), 0);
+    EXPECT_EQ(r->FlushBuffer(), 0);
+    EXPECT_EQ(emulator->commands().size(), sentBefore);
     EXPECT_EQ(r->put_DeviceEnabled(0), 0);
     r->get_DeviceEnabled(&enabled);
     EXPECT_EQ(enabled, 0);
