@@ -3,6 +3,7 @@
 #include "answer.h"
 #include "encodings.h"
 #include "noxerror.h"
+#include "ovracodes.h"
 #include "ovradrv.h"
 #include "propertyid.h"
 #include "settings.h"
@@ -24,13 +25,6 @@ using Nox::Regn::Reports::FormattedTextReportItem;
 using Nox::Regn::Reports::TextReportItem;
 using Nox::Regn::Reports::TLVReportItem;
 
-enum Command : unsigned char {
-    FirmwareSize = 0x83,
-    FirmwareData = 0x84,
-    UnitFirmwareSize = 0x9C,
-    JournalLine = 0xC3,
-    DocumentRecords = 0xEF,
-};
 enum JournalLineKind : unsigned char { FirstJournalLine = 1, NextJournalLine = 0, FirstDocumentLine = 3, NextDocumentLine = 2 };
 enum RecordStep : unsigned char { RecordsStart = 0x01, RecordsNext = 0x02 };
 enum Type { RegisterFirmware = 19, UnitFirmware = 20, JournalData = 41, LastDocument = 46, DocumentData = 52 };
@@ -75,11 +69,11 @@ void RomReport::begin(Properties &p)
     const int unit = p[PropertyId::UnitType].toInt(0);
     long long size = 0;
     if (unit == -1) {
-        const CmdBuf answer = driver_->query(bytes({FirmwareSize}));
+        const CmdBuf answer = driver_->query(bytes({Command::FirmwareSize}));
         size = Answer(answer).binary(2, 2);
         setType(RegisterFirmware);
     } else {
-        CmdBuf command = bytes({UnitFirmwareSize});
+        CmdBuf command = bytes({Command::UnitFirmwareSize});
         appendByte(command, unit, Param::UnitType);
         const CmdBuf answer = driver_->query(command);
         size = Answer(answer).binary(2, 3);
@@ -89,7 +83,7 @@ void RomReport::begin(Properties &p)
     for (int reads = 0; read < size; ++reads) {
         if (reads == kMaxReads)
             raiseError(Result::BadDeviceData, Param::None, L"");
-        const CmdBuf answer = driver_->query(bytes({FirmwareData}));
+        const CmdBuf answer = driver_->query(bytes({Command::FirmwareData}));
         // Shorter answers carry no data and would never advance the count.
         if (answer.size() < 3)
             raiseError(Result::BadDeviceData, Param::None, L"");
@@ -104,7 +98,7 @@ void JournalDataReport::begin(Properties &)
 {
     readUntilEnd(
         driver_,
-        [](bool first) { return bytes({JournalLine, first ? FirstJournalLine : NextJournalLine, 0x00, 0x00}); },
+        [](bool first) { return bytes({Command::JournalLine, first ? FirstJournalLine : NextJournalLine, 0x00, 0x00}); },
         [this](const CmdBuf &answer) { append(new TextReportItem(decode(answer, kDataStart, Enc::CP1251))); });
     setType(JournalData);
     rewind();
@@ -124,7 +118,7 @@ void LastDocumentReport::begin(Properties &)
 {
     readUntilEnd(
         driver_,
-        [](bool first) { return bytes({JournalLine, first ? FirstDocumentLine : NextDocumentLine, 0x00, 0x00}); },
+        [](bool first) { return bytes({Command::JournalLine, first ? FirstDocumentLine : NextDocumentLine, 0x00, 0x00}); },
         [this](const CmdBuf &answer) {
             if (answer.size() < kDocumentLineMin)
                 raiseError(Result::BadDeviceData, Param::None, L"");
@@ -142,7 +136,7 @@ void LastDocumentReport::begin(Properties &)
 
 void JournalDataExReport::begin(Properties &p)
 {
-    CmdBuf start = bytes({DocumentRecords, RecordsStart,
+    CmdBuf start = bytes({Command::ElectronicJournal, RecordsStart,
                           (unsigned char)(p[PropertyId::JournalAttributesType].toInt(0) == 1 ? 1 : 0)});
     appendBcd(start, p[PropertyId::DocNumber].toUInt(0), 5, Param::None);
     const CmdBuf first = driver_->query(start);
@@ -151,7 +145,7 @@ void JournalDataExReport::begin(Properties &p)
 
     std::vector<unsigned char> stream;
     readUntilEnd(
-        driver_, [](bool) { return bytes({DocumentRecords, RecordsNext}); },
+        driver_, [](bool) { return bytes({Command::ElectronicJournal, RecordsNext}); },
         [&stream](const CmdBuf &answer) {
             if (answer.size() > kDataStart)
                 stream.insert(stream.end(), answer.const_data() + kDataStart, answer.const_data() + answer.size());

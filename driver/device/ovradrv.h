@@ -245,6 +245,8 @@ public:
     void processEcrTimeEndToProps(int hour, int minute, int second, Properties &);
     // Reads a value; `raw` receives the register's answer.
     int getValue(CmdBuf &raw, double &value, int number, Properties &);
+    // Register 18: whether a shift is open.
+    bool isSessionOpened();
     // A register sum in money units, by SummPointPosition.
     double money(long long value, Properties &) const;
 

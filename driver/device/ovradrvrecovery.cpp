@@ -31,7 +31,7 @@ void OvraDrv::completionCheck(int command, std::exception_ptr waitFailure)
     } catch (const Nox::Exception &e) {
         if (waitFailure)
             std::rethrow_exception(waitFailure);
-        if (e.code() != Result::NotSupported && e.code() != Result::BadRegisterNumber)
+        if (e.code() != Result::NotSupported && e.code() != Result::BadRegister)
             log().write_log(2, L"Итог команды не прочитан (%d)", e.code());
         return;
     }

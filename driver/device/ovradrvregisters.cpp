@@ -5,6 +5,7 @@
 #include "answer.h"
 #include "encodings.h"
 #include "noxerror.h"
+#include "ovracodes.h"
 #include "ovraprotocol.h"
 #include "propertyid.h"
 #include "strutils.h"
@@ -19,17 +20,6 @@ namespace Ovra {
 
 namespace {
 
-enum Command : unsigned char {
-    Status = 0x3F,
-    CurrentMode = 0x45,
-    LastSummary = 0x58,
-    SetSerialNumber = 0x61,
-    UnitVersion = 0x9D,
-    DeviceMetrics = 0xA5,
-    SetDateTime = 0xED,
-    JournalState = 0xEF,
-};
-enum Register { SerialNumberRegister = 22, ChequeRegister = 19, FfdRegister = 54, ErrorPartsRegister = 50 };
 namespace Enc = Nox::Utils::Encodings;
 constexpr int kSerialNumberDigits = 8;
 
@@ -112,7 +102,7 @@ int OvraDrv::fullYear(int year)
 
 int OvraDrv::currentStatus(Properties &p)
 {
-    const CmdBuf answer = query(bytes({Status}));
+    const CmdBuf answer = query(bytes({Command::Status}));
     const Answer a(answer);
     p[PropertyId::Operator] = byteOf(a, 1);
     p[PropertyId::LogicalNumber] = a.byte(2);
@@ -132,14 +122,14 @@ int OvraDrv::currentStatus(Properties &p)
     p[PropertyId::SlotNumber] = a.byte(29);
     p[PropertyId::Summ] = money(a.bcd(23, 5), p);
 
-    const CmdBuf serial = getReg(SerialNumberRegister, 0, 0);
+    const CmdBuf serial = getReg(Register::SerialNumber, 0, 0);
     p[PropertyId::SerialNumber] = hexToEnd(Answer(serial), 2);
     return 0;
 }
 
 int OvraDrv::currentMode(Properties &p)
 {
-    const CmdBuf answer = query(bytes({CurrentMode}));
+    const CmdBuf answer = query(bytes({Command::ShortStatus}));
     const Answer a(answer);
     p[PropertyId::Mode] = a.byte(1) & 0x0F;
     p[PropertyId::AdvancedMode] = a.byte(1) >> 4;
@@ -154,7 +144,7 @@ int OvraDrv::currentMode(Properties &p)
 
 int OvraDrv::deviceMetrics(Properties &p)
 {
-    const CmdBuf answer = query(bytes({DeviceMetrics}));
+    const CmdBuf answer = query(bytes({Command::DeviceMetrics}));
     const Answer a(answer);
     if (a.byte(0) != 0)
         return 0;
@@ -170,7 +160,7 @@ int OvraDrv::deviceMetrics(Properties &p)
 
 int OvraDrv::getUnitVersion(int unit, Properties &p)
 {
-    CmdBuf command = bytes({UnitVersion});
+    CmdBuf command = bytes({Command::UnitVersion});
     appendByte(command, unit, Param::None);
     const CmdBuf answer = query(command);
     const Answer a(answer);
@@ -183,7 +173,7 @@ int OvraDrv::getUnitVersion(int unit, Properties &p)
 
 int OvraDrv::getJournalStatus(Properties &p)
 {
-    CmdBuf command = bytes({JournalState, 0x00});
+    CmdBuf command = bytes({Command::ElectronicJournal, 0x00});
     appendByte(command, p[PropertyId::JournalDataType].toInt(0), Param::None);
     const CmdBuf answer = query(command);
     const Answer a(answer);
@@ -194,7 +184,7 @@ int OvraDrv::getJournalStatus(Properties &p)
 
 long long OvraDrv::lastSummary()
 {
-    const CmdBuf answer = query(bytes({LastSummary}));
+    const CmdBuf answer = query(bytes({Command::LastSummary}));
     return Answer(answer).bcd(2, 7);
 }
 
@@ -207,7 +197,7 @@ int OvraDrv::info(Properties &p)
     deviceMetrics(p);
     currentMode(p);
     currentStatus(p);
-    const CmdBuf answer = getReg(ChequeRegister, 0, 0);
+    const CmdBuf answer = getReg(Register::ChequeState, 0, 0);
     const Answer a(answer);
     p[PropertyId::CheckState] = byteOf(a, 3);
     p[PropertyId::CheckNumber] = int(a.bcd(4, 2));
@@ -218,7 +208,7 @@ int OvraDrv::info(Properties &p)
 
 int OvraDrv::setDateTime(int day, int month, int year, int hour, int minute, int second, Properties &p)
 {
-    CmdBuf command = bytes({SetDateTime});
+    CmdBuf command = bytes({Command::SetDateTime});
     for (int part : {day, month, year % 100, hour, minute, second})
         appendBcd(command, part, 1, Param::None);
     try {
@@ -253,10 +243,16 @@ int OvraDrv::setSerialNumber(const std::wstring &text, Properties &)
                             text.find_first_not_of(L"0123456789") == std::wstring::npos;
     if (!digitsOnly)
         raiseError(Result::BadValue, Param::SerialNumber, L"");
-    CmdBuf command = bytes({SetSerialNumber});
+    CmdBuf command = bytes({Command::SetSerialNumber});
     appendBcd(command, Nox::Utils::String::fromWString<long long>(text), 4, Param::SerialNumber);
     query(command);
     return 0;
+}
+
+bool OvraDrv::isSessionOpened()
+{
+    const CmdBuf answer = getReg(Register::Shift, 0, 0);
+    return Answer(answer).byte(2) != 0;
 }
 
 int OvraDrv::getRegister(Properties &p, int number, int parameter1, int parameter2)
@@ -267,7 +263,7 @@ int OvraDrv::getRegister(Properties &p, int number, int parameter1, int paramete
     } catch (const Nox::Exception &e) {
         if (e.code() == Result::BadFormat && !keepsFormatError(model_))
             raiseError(Result::NotSupported, Param::None, L"");
-        if (!(e.code() == Result::BadRegisterNumber && number == FfdRegister))
+        if (!(e.code() == Result::BadRegister && number == Register::FfdVersions))
             throw;
     }
     if (isUnsupportedRegister(number))
@@ -408,7 +404,7 @@ void OvraDrv::decodeRegister(Properties &p, int number, const CmdBuf &answer)
         date(7);
         shortTime(10);
         break;
-    case ErrorPartsRegister:
+    case Register::DiagnosticParts:
         decodeErrorParts(p, answer);
         break;
     case 51:
@@ -429,7 +425,7 @@ void OvraDrv::decodeRegister(Properties &p, int number, const CmdBuf &answer)
         p[PropertyId::CheckNumber] = a.bcd(2, 3);
         p[PropertyId::Session] = a.bcd(5, 3);
         break;
-    case FfdRegister:
+    case Register::FfdVersions:
         if (answer.size() == 0) {
             p[PropertyId::FfdVersion] = 0;
             p[PropertyId::DeviceFfdVersion] = 0;
@@ -483,7 +479,7 @@ void OvraDrv::decodeErrorParts(Properties &p, const CmdBuf &answer)
     std::vector<unsigned char> data(answer.const_data() + 4, answer.const_data() + answer.size());
     for (int part = 1; part < parts; ++part) {
         try {
-            const CmdBuf more = getReg(ErrorPartsRegister, part, 0);
+            const CmdBuf more = getReg(Register::DiagnosticParts, part, 0);
             if (more.size() > 4)
                 data.insert(data.end(), more.const_data() + 4, more.const_data() + more.size());
         } catch (const Nox::Exception &) {

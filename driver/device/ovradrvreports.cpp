@@ -5,6 +5,7 @@
 #include "answer.h"
 #include "noxerror.h"
 #include "noxlog.h"
+#include "ovracodes.h"
 #include "ovraprotocol.h"
 #include "portdump.h"
 #include "propertyid.h"
@@ -20,39 +21,6 @@ namespace Ovra {
 
 namespace {
 
-enum Command : unsigned char {
-    TestConnector = 0x01,
-    Beep = 0x47,
-    CashIn = 0x49,
-    CashOut = 0x4F,
-    ClearTape = 0x54,
-    Fiscalization = 0x62,
-    FiscalRange = 0x63,
-    FiscalMemoryByDates = 0x65,
-    FiscalMemoryByShifts = 0x66,
-    StateReport = 0x67,
-    TechZero = 0x6B,
-    InitTables = 0x71,
-    Cut = 0x75,
-    ResetSummary = 0x77,
-    OpenDrawer = 0x80,
-    ServicePrint = 0x82,
-    AdvancedDrawer = 0x85,
-    Sound = 0x88,
-    EklzActivationTotals = 0xA8,
-    EklzShiftTotals = 0xA9,
-    EklzShiftTape = 0xAA,
-    EklzDocument = 0xAB,
-    EklzByDates = 0xAC,
-    EklzByShifts = 0xAD,
-    EklzStatus = 0xAE,
-    EklzKpk = 0xAF,
-    PrintDocument = 0xB6,
-    ControlTape = 0xB7,
-    CardReport = 0xC0,
-    PowerOff = 0xCE,
-};
-enum Register { CashInTotal = 4, CashOutTotal = 5 };
 enum EklzKpkStep : unsigned char { KpkStart = 0x21, KpkNext = 0x05, KpkEnd = 0x06 };
 constexpr int kKpkFound = 0x0B;
 constexpr int kKpkMaxReads = 100;
@@ -77,38 +45,38 @@ struct ReportRow {
 const ReportRow *reportRow(int type)
 {
     static const ReportRow rows[] = {
-        {2, {StateReport, 0x01}, -1, 2, 30000, 0x02},
-        {3, {FiscalMemoryByDates, 0x00}, -1, 3, 5000, 0x05},
-        {5, {FiscalMemoryByDates, 0x01}, -1, 5, 5000, 0x05},
-        {4, {FiscalMemoryByShifts, 0x00}, -1, 4, 5000, 0x05},
-        {6, {FiscalMemoryByShifts, 0x01}, -1, 6, 5000, 0x05},
-        {7, {StateReport, 0x02}, -1, 7, 5000, 0x02},
-        {8, {StateReport, 0x03}, -1, 8, 5000, 0x02},
-        {10, {StateReport, 0x05}, -1, 10, 5000, 0x02},
-        {11, {StateReport, 0x07}, -1, 11, 5000, 0x02},
-        {22, {EklzActivationTotals}, -1, 22, 5000, 0x06},
-        {23, {EklzShiftTotals}, -1, 23, 120000, 0x06},
-        {24, {EklzShiftTape}, -1, 24, 120000, 0x06},
-        {25, {EklzDocument}, -1, 25, 120000, 0x06},
-        {26, {EklzByDates, 0x00}, -1, 26, 120000, 0x06},
-        {27, {EklzByDates, 0x01}, -1, 27, 120000, 0x06},
-        {28, {EklzByDates, 0x02}, -1, 28, 120000, 0x06},
-        {29, {EklzByDates, 0x03}, -1, 29, 120000, 0x06},
-        {30, {EklzByShifts, 0x00}, -1, 30, 120000, 0x06},
-        {31, {EklzByShifts, 0x01}, -1, 31, 120000, 0x06},
-        {32, {EklzByShifts, 0x02}, -1, 32, 120000, 0x06},
-        {33, {EklzByShifts, 0x03}, -1, 33, 120000, 0x06},
-        {34, {PrintDocument}, -1, 34, 30000, 0x03},
-        {35, {ControlTape, 0x01}, -1, 35, 120000, 0x03},
-        {36, {ControlTape, 0x02}, -1, 36, 120000, 0x03},
-        {38, {StateReport, 0x08}, -1, kNoWait, 0, 0},
-        {39, {CardReport, 0x00}, -1, kNoWait, 0, 0},
-        {43, {ServicePrint, 0x01, 0x01, 0x00}, -1, -1, 15000, 0x00},
-        {44, {ServicePrint, 0x01, 0x03, 0x00}, 30000, kNoWait, 0, 0},
-        {45, {ServicePrint, 0x01, 0x06, 0x00}, 120000, 2, 120000, 0x00},
-        {47, {StateReport, 0x10}, -1, 47, 20000, 0x02},
-        {48, {StateReport, 0x11}, -1, 48, 20000, 0x02},
-        {49, {StateReport, 0x12}, -1, 49, 20000, 0x02},
+        {2, {Command::PrintStateReport, 0x01}, -1, 2, 30000, 0x02},
+        {3, {Command::FiscalMemoryByDates, 0x00}, -1, 3, 5000, 0x05},
+        {5, {Command::FiscalMemoryByDates, 0x01}, -1, 5, 5000, 0x05},
+        {4, {Command::FiscalMemoryByShifts, 0x00}, -1, 4, 5000, 0x05},
+        {6, {Command::FiscalMemoryByShifts, 0x01}, -1, 6, 5000, 0x05},
+        {7, {Command::PrintStateReport, 0x02}, -1, 7, 5000, 0x02},
+        {8, {Command::PrintStateReport, 0x03}, -1, 8, 5000, 0x02},
+        {10, {Command::PrintStateReport, 0x05}, -1, 10, 5000, 0x02},
+        {11, {Command::PrintStateReport, 0x07}, -1, 11, 5000, 0x02},
+        {22, {Command::EklzActivationTotals}, -1, 22, 5000, 0x06},
+        {23, {Command::EklzShiftTotals}, -1, 23, 120000, 0x06},
+        {24, {Command::EklzShiftTape}, -1, 24, 120000, 0x06},
+        {25, {Command::EklzDocument}, -1, 25, 120000, 0x06},
+        {26, {Command::EklzByDates, 0x00}, -1, 26, 120000, 0x06},
+        {27, {Command::EklzByDates, 0x01}, -1, 27, 120000, 0x06},
+        {28, {Command::EklzByDates, 0x02}, -1, 28, 120000, 0x06},
+        {29, {Command::EklzByDates, 0x03}, -1, 29, 120000, 0x06},
+        {30, {Command::EklzByShifts, 0x00}, -1, 30, 120000, 0x06},
+        {31, {Command::EklzByShifts, 0x01}, -1, 31, 120000, 0x06},
+        {32, {Command::EklzByShifts, 0x02}, -1, 32, 120000, 0x06},
+        {33, {Command::EklzByShifts, 0x03}, -1, 33, 120000, 0x06},
+        {34, {Command::PrintDocument}, -1, 34, 30000, 0x03},
+        {35, {Command::ControlTape, 0x01}, -1, 35, 120000, 0x03},
+        {36, {Command::ControlTape, 0x02}, -1, 36, 120000, 0x03},
+        {38, {Command::PrintStateReport, 0x08}, -1, kNoWait, 0, 0},
+        {39, {Command::CardReport, 0x00}, -1, kNoWait, 0, 0},
+        {43, {Command::ServicePrint, 0x01, 0x01, 0x00}, -1, -1, 15000, 0x00},
+        {44, {Command::ServicePrint, 0x01, 0x03, 0x00}, 30000, kNoWait, 0, 0},
+        {45, {Command::ServicePrint, 0x01, 0x06, 0x00}, 120000, 2, 120000, 0x00},
+        {47, {Command::PrintStateReport, 0x10}, -1, 47, 20000, 0x02},
+        {48, {Command::PrintStateReport, 0x11}, -1, 48, 20000, 0x02},
+        {49, {Command::PrintStateReport, 0x12}, -1, 49, 20000, 0x02},
     };
     for (const ReportRow &row : rows)
         if (row.type == type)
@@ -163,10 +131,10 @@ int OvraDrv::report(ReportType type, Properties &p)
 {
     if (type == 0) {
         if (clearsTapeLongForm(model_)) {
-            query(bytes({ControlTape, 0x01, 0x01}));
+            query(bytes({Command::ControlTape, 0x01, 0x01}));
             waitEOR(0, 120000, 0x03);
         } else {
-            query(bytes({ClearTape}));
+            query(bytes({Command::ClearTape}));
             waitEOR(0, 5000, 0x03);
         }
         return 0;
@@ -190,14 +158,14 @@ int OvraDrv::report(ReportType type, Properties &p)
         appendDate(command, p, PropertyId::DateEndDay, PropertyId::DateEndMonth, PropertyId::DateEndYear);
         break;
     case 4: case 6: case 30: case 31: case 32: case 33:
-        appendBcd(command, p[PropertyId::Session].toLongLong(0), 2, Param::None);
-        appendBcd(command, p[PropertyId::SessionEnd].toLongLong(0), 2, Param::None);
+        appendBcd(command, p[PropertyId::Session].toLongLong(0), 2, Param::Session);
+        appendBcd(command, p[PropertyId::SessionEnd].toLongLong(0), 2, Param::SessionEnd);
         break;
     case 23: case 24:
-        appendBcd(command, p[PropertyId::Session].toLongLong(0), 2, Param::None);
+        appendBcd(command, p[PropertyId::Session].toLongLong(0), 2, Param::Session);
         break;
     case 25:
-        appendBcd(command, p[PropertyId::EKLZKPKNumber].toLongLong(0), 4, Param::None);
+        appendBcd(command, p[PropertyId::EKLZKPKNumber].toLongLong(0), 4, Param::EKLZKPKNumber);
         break;
     case 34:
         appendBcd(command, p[PropertyId::DocNumber].toLongLong(0), 3, Param::None);
@@ -206,7 +174,7 @@ int OvraDrv::report(ReportType type, Properties &p)
         command.push_back(p[PropertyId::ClearFlag].toInt(0) ? 1 : 0);
         break;
     case 39:
-        appendBcd(command, p[PropertyId::Session].toLongLong(0), 3, Param::None);
+        appendBcd(command, p[PropertyId::Session].toLongLong(0), 3, Param::Session);
         break;
     default:
         break;
@@ -247,10 +215,10 @@ int OvraDrv::openSession(int flags, const std::wstring &text, Properties &p)
 int OvraDrv::moveCash(CashMoveDirection direction, int flags, long long amount, Properties &)
 {
     const bool out = direction == 1;
-    CmdBuf command = bytes({out ? CashOut : CashIn});
+    CmdBuf command = bytes({out ? Command::CashOut : Command::CashIn});
     appendByte(command, flags, Param::None);
     appendBcd(command, amount, 5, Param::Summ);
-    getReg(out ? CashOutTotal : CashInTotal, 0, 0);
+    getReg(out ? Register::CashOutTotal : Register::CashInTotal, 0, 0);
     query(command);
     return 0;
 }
@@ -258,7 +226,7 @@ int OvraDrv::moveCash(CashMoveDirection direction, int flags, long long amount, 
 int OvraDrv::beep(Properties &)
 {
     try {
-        query(bytes({Beep}), RaiseError);
+        query(bytes({Command::Beep}), RaiseError);
     } catch (const Nox::Exception &e) {
         if (e.code() != Result::NoAnswer)
             throw;
@@ -272,7 +240,7 @@ int OvraDrv::sound(int frequency, int duration, Properties &)
         raiseError(Result::BadValue, Param::Frequency, L"");
     if (duration < 0 || duration > 65535)
         raiseError(Result::BadValue, Param::Duration, L"");
-    CmdBuf command = bytes({Sound});
+    CmdBuf command = bytes({Command::Sound});
     if (isModel(30)) {
         command.append(bytes({0x00, 0x00, (unsigned char)(duration / 100)}));
     } else {
@@ -285,7 +253,7 @@ int OvraDrv::sound(int frequency, int duration, Properties &)
 
 int OvraDrv::openDrawer(Properties &)
 {
-    query(bytes({OpenDrawer}));
+    query(bytes({Command::OpenDrawer}));
     return 0;
 }
 
@@ -301,7 +269,7 @@ int OvraDrv::advancedOpenDrawer(Properties &p)
         raiseError(Result::BadValue, Param::DrawerOnTimeout, L"");
     if (off < 0 || off > kMaxDrawerTime)
         raiseError(Result::BadValue, Param::DrawerOffTimeout, L"");
-    CmdBuf command = bytes({AdvancedDrawer});
+    CmdBuf command = bytes({Command::PulseDrawer});
     appendBcd(command, on, 2, Param::DrawerOnTimeout);
     appendBcd(command, off, 2, Param::DrawerOffTimeout);
     appendBcd(command, count, 1, Param::DrawerOnQuantity);
@@ -318,13 +286,13 @@ int OvraDrv::advancedOpenDrawer(Properties &p)
 
 int OvraDrv::cut(int type, Properties &)
 {
-    query(bytes({Cut, (unsigned char)(type == 1 ? 1 : 0)}));
+    query(bytes({Command::Cut, (unsigned char)(type == 1 ? 1 : 0)}));
     return 0;
 }
 
 int OvraDrv::testConnector(int connector, Properties &)
 {
-    CmdBuf command = bytes({TestConnector});
+    CmdBuf command = bytes({Command::TestConnector});
     appendByte(command, connector, Param::None);
     query(command);
     return 0;
@@ -333,7 +301,7 @@ int OvraDrv::testConnector(int connector, Properties &)
 int OvraDrv::fiscalization(Properties &p)
 {
     // Irreversible: every field must be the number the caller meant, never a cut one.
-    CmdBuf command = bytes({Fiscalization});
+    CmdBuf command = bytes({Command::Fiscalization});
     appendBcd(command, decimalField(p[PropertyId::MachineNumber], 10, Param::MachineNumber), 5, Param::MachineNumber);
     appendBcd(command, decimalField(p[PropertyId::INN], 12, Param::INN), 6, Param::INN);
     appendBcd(command, decimalField(p[PropertyId::TaxPassword], 8, Param::Password), 4, Param::Password);
@@ -344,25 +312,25 @@ int OvraDrv::fiscalization(Properties &p)
 
 int OvraDrv::techZero(Properties &)
 {
-    query(bytes({TechZero}), kDefaultFlags, 60000);
+    query(bytes({Command::TechZero}), kDefaultFlags, 60000);
     return 0;
 }
 
 int OvraDrv::resetSummary(Properties &)
 {
-    query(bytes({ResetSummary}));
+    query(bytes({Command::ResetSummary}));
     return 0;
 }
 
 int OvraDrv::initTables(Properties &)
 {
-    query(bytes({InitTables}));
+    query(bytes({Command::InitTables}));
     return 0;
 }
 
 int OvraDrv::poweroff(Properties &)
 {
-    query(bytes({PowerOff, 0x00}));
+    query(bytes({Command::PowerOff, 0x00}));
     return 0;
 }
 
@@ -374,7 +342,7 @@ int OvraDrv::demoPrint(Properties &p)
         purpose = 0;
     if (purpose < 0 || purpose > 2)
         raiseError(Result::BadValue, Param::PrintPurpose, L"");
-    query(bytes({ServicePrint, (unsigned char)(purpose + 1), 0x00, 0x00}));
+    query(bytes({Command::ServicePrint, (unsigned char)(purpose + 1), 0x00, 0x00}));
     waitEOR(-3, 30000, 0x00);
     return 0;
 }
@@ -408,7 +376,7 @@ int OvraDrv::runCommand(const std::wstring &text, std::wstring &answerText, Prop
 
 int OvraDrv::eklzStatus(long long &amount, Properties &p)
 {
-    const CmdBuf answer = query(bytes({EklzStatus}));
+    const CmdBuf answer = query(bytes({Command::EklzStatus}));
     const Answer a(answer);
     const int point = p[PropertyId::SummPointPosition].toInt(0);
     amount = double_to_extra_long(money(a.bcd(2, 5), p), point);
@@ -439,17 +407,17 @@ int OvraDrv::eklzCloseArchive(Properties &)
 
 int OvraDrv::eklzKpk(Properties &p)
 {
-    CmdBuf start = bytes({EklzKpk, KpkStart});
-    appendBcd(start, p[PropertyId::EKLZKPKNumber].toLongLong(0), 4, Param::None);
+    CmdBuf start = bytes({Command::EklzKpk, KpkStart});
+    appendBcd(start, p[PropertyId::EKLZKPKNumber].toLongLong(0), 4, Param::EKLZKPKNumber);
     query(start);
     // The register ends the search with an answer or an error; a bound keeps a
     // register that does neither from holding the caller for ever.
     for (int read = 0; read < kKpkMaxReads; ++read) {
-        const CmdBuf answer = query(bytes({EklzKpk, KpkNext}));
+        const CmdBuf answer = query(bytes({Command::EklzKpk, KpkNext}));
         const Answer a(answer);
         if (a.size() >= 4 && a.byte(3) == kKpkFound) {
             p[PropertyId::EKLZKPK] = a.bcd(8, 3);
-            query(bytes({EklzKpk, KpkEnd}));
+            query(bytes({Command::EklzKpk, KpkEnd}));
             return 0;
         }
     }
@@ -459,7 +427,7 @@ int OvraDrv::eklzKpk(Properties &p)
 
 int OvraDrv::fiscalRange(Properties &p)
 {
-    const CmdBuf answer = query(bytes({FiscalRange}));
+    const CmdBuf answer = query(bytes({Command::FiscalRange}));
     const Answer a(answer);
     processEcrDateToProps(int(a.bcd(2, 1)), int(a.bcd(3, 1)), int(a.bcd(4, 1)), p);
     p[PropertyId::DateEndDay] = int(a.bcd(5, 1));

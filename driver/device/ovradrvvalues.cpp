@@ -5,6 +5,7 @@
 #include "abstractiodevice.h"
 #include "answer.h"
 #include "noxerror.h"
+#include "ovracodes.h"
 #include "ovraprotocol.h"
 #include "strutils.h"
 #include "sysutils.h"
@@ -18,7 +19,6 @@ namespace Ovra {
 
 namespace {
 
-enum Command : unsigned char { ReadField = 0x46, WriteField = 0x50 };
 enum ValueNumber { FontMultiplier = 201, SerialSpeed = 34 };
 constexpr int kValueList = 3;
 constexpr int kValueByte = 2;
@@ -120,7 +120,7 @@ int OvraDrv::getValue(CmdBuf &raw, double &out, int number, Properties &)
     const Trfk *row = getTrfk(kValueList, number);
     if (!row)
         raiseError(Result::BadValue, Param::ValuePurpose, L"");
-    raw = query(fieldAddress(ReadField, *row));
+    raw = query(fieldAddress(Command::ReadField, *row));
     const Answer a(raw);
     const FieldCoding c = coding(row->type);
     double code = 0;
@@ -158,7 +158,7 @@ int OvraDrv::setValue(double value, int number, Properties &properties)
 
     const FieldCoding c = coding(row->type);
     const double code = toRegister(number, value);
-    CmdBuf command = fieldAddress(WriteField, *row);
+    CmdBuf command = fieldAddress(Command::WriteField, *row);
     if (c.kind == FieldCoding::None)
         raiseError(Result::BadValue, Param::ValuePurpose, L"");
     if (c.kind == FieldCoding::Bits) {

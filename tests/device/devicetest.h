@@ -13,6 +13,7 @@
 #include "v3emulator.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -72,11 +73,15 @@ private:
     std::vector<Asked> asked_;
 };
 
+// Makes the driver under test (a derived one where a test needs it).
+using DriverFactory = std::function<Nox::Regn::Ovra::OvraDrv *(int model, int modelFlags, const Nox::Regn::Tables *,
+                                                                  Nox::Regn::Ovra::OvraProtocol *)>;
+
 class DeviceRig
 {
 public:
     explicit DeviceRig(Wire wire, int model = 14, int modelFlags = 0x199,
-                       const Nox::Regn::Tables *tables = nullptr);
+                       const Nox::Regn::Tables *tables = nullptr, DriverFactory factory = nullptr);
     ~DeviceRig();
 
     // Commands the register executed since the last call.

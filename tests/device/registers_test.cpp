@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <utility>
 
 using namespace Nox::Regn;
@@ -129,6 +130,24 @@ TEST(Registers, DecodingTable)
     EXPECT_EQ(rig.drv->receiptLineWidth(), 36);
     EXPECT_EQ(rig.props[P::RcpPixelLineLength].toInt(), 432);
     EXPECT_EQ(rig.props[P::JrnCharLineLength].toInt(), 24);
+
+    rig.commands();
+    for (uint8_t opened : {0, 1}) {
+        rig.model.setRegister(18, {opened, 0x01, 0x01, 0x24, 0, 0, 0});
+        EXPECT_EQ(rig.drv->isSessionOpened(), opened != 0);
+    }
+    EXPECT_EQ(rig.commands(), (std::vector<Bytes>{{0x91, 18, 0, 0}, {0x91, 18, 0, 0}}));
+}
+
+TEST(Registers, EveryNumberOfTheModel)
+{
+    DeviceRig rig(Wire::V3Tcp);
+    const std::set<int> refused{0, 37, 49, 60, 61, 62, 64, 68, 69};
+    for (int number = 0; number <= 72; ++number) {
+        SCOPED_TRACE(number);
+        EXPECT_EQ(rig.run([&] { rig.drv->getRegister(rig.props, number, 0, 0); }),
+                  number > 70 || refused.count(number) ? Result::NotSupported : 0);
+    }
 }
 
 TEST(Registers, ShortAnswersAndRefusals)
@@ -168,7 +187,7 @@ TEST(Registers, ShortAnswersAndRefusals)
     EXPECT_NE(rig.run([&] { rig.drv->getRegister(p, 54, 0, 0); }), 0);
     // Another register rejected by number is an error.
     rig.model.failNext(Cmd::ReadRegister, RM::BadRegister);
-    EXPECT_EQ(rig.run([&] { rig.drv->getRegister(p, 53, 0, 0); }), Result::BadRegisterNumber);
+    EXPECT_EQ(rig.run([&] { rig.drv->getRegister(p, 53, 0, 0); }), Result::BadRegister);
 }
 
 TEST(Registers, ErrorDataInParts)

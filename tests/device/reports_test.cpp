@@ -207,6 +207,32 @@ TEST_P(PrintedReports, CompletionCheckOutcomes)
     }
 }
 
+// A journal that cannot be written.
+class JournalFails : public Nox::Regn::Ovra::OvraDrv
+{
+public:
+    using OvraDrv::OvraDrv;
+
+protected:
+    void writeLastFiscalDocumentToJournal(Properties &) override
+    {
+        Nox::raiseError(Result::FileError, Param::None, L"");
+    }
+};
+
+TEST(ReportsLog, JournalFailuresAfterTheDocumentAreLoggedOnly)
+{
+    DeviceRig rig(Wire::V3Tcp, 14, 0x199, nullptr,
+                  [](int model, int flags, const Tables *tables, Nox::Regn::Ovra::OvraProtocol *protocol) {
+                      return new JournalFails(model, flags, tables, protocol);
+                  });
+    rig.model.setMode(3);
+    const DriverLog log;
+    EXPECT_EQ(rig.drv->report(1, rig.props), 0);
+    EXPECT_EQ(rig.drv->openSession(0, L"", rig.props), 0);
+    EXPECT_EQ(log.starting("Документ не записан в журнал").size(), 2u) << log.text();
+}
+
 TEST_P(PrintedReports, ShiftOpeningFitsTheLineWidth)
 {
     const struct {
@@ -232,6 +258,7 @@ TEST_P(PrintedReports, ServiceCommands)
 {
     DeviceRig rig(GetParam(), 52);
     Properties &p = rig.props;
+    rig.model.setCashSumm(20000);
     const struct {
         const char *name;
         std::function<void()> run;
@@ -280,6 +307,9 @@ TEST_P(PrintedReports, ServiceCommands)
         EXPECT_EQ(asked[0].timeout, c.timeout);
     }
     EXPECT_EQ(rig.asked().size(), 0u);
+    long long cash = 0;
+    rig.drv->summ(cash, p);
+    EXPECT_EQ(cash, 20000 - 12345 + 99);
 
     // Drawer pulse lengths on other models.
     for (const auto &model : {std::make_pair(30, 13800), std::make_pair(14, 1500)}) {
@@ -337,6 +367,16 @@ TEST_P(PrintedReports, ParameterRefusalsSendNothing)
         {"tax password", [&] { fiscalize(L"1", L"1", L""); }, {Result::BadValue, Param::Password}},
         {"cash", [&] { rig.drv->moveCash(CashMoveDirection(0), 0, 10000000000LL, p); },
          {Result::BadValue, Param::Summ}},
+        {"shift number", [&] {
+             p[PropertyId::Session] = 10000;
+             rig.drv->report(4, p);
+         },
+         {Result::BadValue, Param::Session}},
+        {"document number", [&] {
+             p[PropertyId::EKLZKPKNumber] = 100000000;
+             rig.drv->report(25, p);
+         },
+         {Result::BadValue, Param::EKLZKPKNumber}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -64,7 +64,7 @@ Reply readRegister(RegisterModel &m, const Bytes &c)
         return Reply::ok(d);
     }
     default:
-        return Reply::ok(Bytes(8));
+        return Reply::ok(Bytes(registerLength(c[1])));
     }
 }
 

@@ -125,6 +125,9 @@ private:
 long long fromBcd(const Bytes &bytes, size_t pos, size_t count);
 Bytes toBcd(long long value, size_t count);
 
+// The content length of a register the tests left unset.
+size_t registerLength(int number);
+
 // The command groups (one file each).
 void addCommandGroups(RegisterModel &model);
 void addModeCommands(RegisterModel &model);

@@ -1,4 +1,4 @@
-// Printed reports, shifts and the service prints: a report holds its running
+// Printed reports, shifts, cash moves and the service prints: a report holds its running
 // mode byte for a while and leaves the register in the report's mode.
 #include "registermodel.h"
 
@@ -7,6 +7,7 @@ namespace regnemu {
 namespace {
 
 enum { RunPolls = 2 };
+enum : uint8_t { CashIn = 0x49, CashOut = 0x4F };
 
 struct Run {
     uint8_t command;
@@ -36,10 +37,23 @@ Reply report(RegisterModel &m, const Bytes &c)
     return Reply::ok();
 }
 
+// Cash in and out move the drawer's sum: flags, then the amount (5).
+Reply moveCash(RegisterModel &m, const Bytes &c)
+{
+    if (c.size() != 7)
+        return Reply::error(RegisterModel::BadFormat);
+    const long long amount = fromBcd(c, 2, 5);
+    RegisterModel::State &s = m.state();
+    s.cashSumm += c[0] == CashOut ? -amount : amount;
+    return Reply::ok();
+}
+
 }  // namespace
 
 void addReportCommands(RegisterModel &model)
 {
+    model.on(CashIn, moveCash);
+    model.on(CashOut, moveCash);
     for (const Run &run : runs)
         model.on(run.command, report);
 }
