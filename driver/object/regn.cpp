@@ -1,0 +1,268 @@
+// The driver object's life, its result record, enabling and the log controls.
+#include "regnframe.h"
+
+#include "abstractregndriver.h"
+#include "propertyid.h"
+#include "strutils.h"
+
+namespace Nox {
+namespace Regn {
+
+Regn::Regn() : properties_(kPropertyCount)
+{
+    log().write_log(2, L"Создание объекта Regn(0x%llx)", addressOf(this));
+    log().write_log(2, L"Версия драйвера - %ls", kVersion);
+    writePropertyDefaults(properties_);
+    property(properties_, PropertyId::UserPassword) = kFactoryUserPassword;
+    property(properties_, PropertyId::LogLvl) = Utils::get_log_level();
+    setSettingDefaults();
+    applySettingsAndResetSingle();
+}
+
+Regn::~Regn()
+{
+    log().write_log(2, L"Разрушение объекта Regn(0x%llx)", addressOf(this));
+    try {
+        put_DeviceEnabled(0);
+    } catch (...) {
+        // Already logged by the frame; a destructor lets nothing out.
+    }
+    driver_.reset();
+}
+
+void Regn::logEntry(const char *name)
+{
+    log().write_log(3, L">> %ls()", Utils::Encodings::utf8_to_wstr(name).c_str());
+}
+
+void Regn::storeFailure(const Exception &e)
+{
+    error_.init(e);
+    if (error_.code() == 0)
+        return;
+    const std::wstring text = error_.codeDescription();
+    if (error_.param() != 0)
+        log().write_log(2, L"Объекту (0x%llx) присвоен код ошибки %d.%d (%ls)", addressOf(this), error_.code(),
+                        error_.param(), text.c_str());
+    else
+        log().write_log(2, L"Объекту (0x%llx) присвоен код ошибки %d (%ls)", addressOf(this), error_.code(),
+                        text.c_str());
+}
+
+void Regn::storeOutOfMemory()
+{
+    error_.init(Result::OutOfMemory, Param::None, L"");
+    log().write_log(2, L"Объекту (0x%llx) присвоен код ошибки %d (%ls) [bad alloc]", addressOf(this),
+                    Result::OutOfMemory, error_.codeDescription().c_str());
+}
+
+int Regn::notYetBuilt(const char *name)
+{
+    logEntry(name);
+    error_.reset();
+    return guarded([] {
+        raiseError(Result::NotSupported, Param::None, L"");
+        return 0;
+    });
+}
+
+#define REGN_DEFINE_PENDING(name, arguments) \
+    int Regn::name arguments { return notYetBuilt(#name); }
+REGN_PENDING_OPERATIONS(REGN_DEFINE_PENDING)
+#undef REGN_DEFINE_PENDING
+
+bool Regn::isEnable() const
+{
+    return driver_ && driver_->isEnable();
+}
+
+bool Regn::enable(int state)
+{
+    if (!driver_)
+        return false;
+    if ((state != 0) == isEnable())
+        return isEnable();
+    if (state >= 0)
+        driver_->enable(state);
+    return driver_->isEnable();
+}
+
+int Regn::put_AndroidContext(void *context)
+{
+    log().write_log(3, L">> %ls() %p", L"put_AndroidContext", context);
+    return 0;
+}
+
+int Regn::get_Version(wchar_t *buffer, int size)
+{
+    logEntry("get_Version");
+    return Utils::String::wstringToBuff(kVersion, buffer, size);
+}
+
+int Regn::get_DriverName(wchar_t *buffer, int size)
+{
+    logEntry("get_DriverName");
+    return Utils::String::wstringToBuff(kDriverName, buffer, size);
+}
+
+int Regn::get_DeviceEnabled(int *enabled)
+{
+    logEntry("get_DeviceEnabled");
+    if (enabled)
+        *enabled = configured_ && isEnable() ? 1 : 0;
+    return 0;
+}
+
+int Regn::put_DeviceEnabled(int enabled)
+{
+    log().write_log(3, L">> %ls() %d", L"put_DeviceEnabled", enabled);
+    error_.reset();
+    log().write_log(2, L"%ls объекта Regn(0x%llx)", enabled ? L"Включение" : L"Выключение", addressOf(this));
+    return guarded([&] {
+        if (!configured_) {
+            if (enabled)
+                raiseError(Result::NotEnabled, Param::None, L"Драйвер не настроен");
+            return 0;
+        }
+        enable(enabled ? 1 : 0);
+        return 0;
+    });
+}
+
+int Regn::get_ResultCode(int *code)
+{
+    logEntry("get_ResultCode");
+    if (code)
+        *code = driver_ ? error_.code() : Result::InitFailed;
+    return 0;
+}
+
+int Regn::get_ResultDescription(wchar_t *buffer, int size)
+{
+    logEntry("get_ResultDescription");
+    if (!driver_)
+        error_.init(Result::InitFailed, Param::None, L"");
+    return Utils::String::wstringToBuff(error_.codeDescription(), buffer, size);
+}
+
+int Regn::get_BadParam(int *param)
+{
+    logEntry("get_BadParam");
+    if (param)
+        *param = driver_ ? error_.param() : 0;
+    return 0;
+}
+
+int Regn::get_BadParamDescription(wchar_t *buffer, int size)
+{
+    logEntry("get_BadParamDescription");
+    return Utils::String::wstringToBuff(error_.paramDescription(), buffer, size);
+}
+
+int Regn::get_ApplicationHandle(void **handle)
+{
+    logEntry("get_ApplicationHandle");
+    if (handle)
+        *handle = applicationHandle_;
+    return 0;
+}
+
+int Regn::put_ApplicationHandle(void *handle)
+{
+    log().write_log(3, L">> %ls() %p", L"put_ApplicationHandle", handle);
+    error_.reset();
+    applicationHandle_ = handle;
+    return 0;
+}
+
+int Regn::put_ErrorHandler(AbstractErrorHandler *handler)
+{
+    log().write_log(3, L">> %ls() %p", L"put_ErrorHandler", static_cast<void *>(handler));
+    error_.reset();
+    return guarded([&] {
+        if (driver_)
+            driver_->setErrorHandler(handler);
+        errorHandler_ = handler;
+        return 0;
+    });
+}
+
+const void *Regn::get_ReleaseFunction()
+{
+    return reinterpret_cast<const void *>(&ReleaseRegnInterface);
+}
+
+int Regn::put_LogLvl(int level)
+{
+    property(properties_, PropertyId::LogLvl) = level;
+    return 0;
+}
+
+int Regn::get_LogLvl(int *level)
+{
+    if (level)
+        *level = property(properties_, PropertyId::LogLvl).toInt(0);
+    return 0;
+}
+
+int Regn::SetLogLvl()
+{
+    log().setLogLvl(property(properties_, PropertyId::LogLvl).toInt(0));
+    return 0;
+}
+
+int Regn::ResetLogLvl()
+{
+    log().resetLogLvl();
+    return 0;
+}
+
+int Regn::put_LogMessage(const wchar_t *text)
+{
+    property(properties_, PropertyId::LogMessage) = text ? text : L"";
+    return 0;
+}
+
+int Regn::WriteLog()
+{
+    log().write_log(2, L"%ls", property(properties_, PropertyId::LogMessage).toWString());
+    return 0;
+}
+
+}  // namespace Regn
+}  // namespace Nox
+
+namespace {
+// The interface version this library speaks; -1 asks for whatever it speaks.
+constexpr int kInterfaceVersion = 15;
+constexpr int kAnyInterfaceVersion = -1;
+}  // namespace
+
+extern "C" {
+
+Nox::Regn::IRegn *CreateRegnInterface(int version)
+{
+    Nox::Utils::logSystemInfo();
+    Nox::Utils::logCompilerInfo();
+    log().write_log(3, L">> %ls()", L"CreateRegnInterface");
+    if (version != kInterfaceVersion && version != kAnyInterfaceVersion) {
+        log().write_log(3, L"Несовпадение версии интерфейса");
+        return nullptr;
+    }
+    try {
+        return new Nox::Regn::Regn;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void ReleaseRegnInterface(Nox::Regn::IRegn **object)
+{
+    log().write_log(3, L">> %ls()", L"ReleaseRegnInterface");
+    if (!object)
+        return;
+    delete *object;
+    *object = nullptr;
+}
+
+}
