@@ -1,5 +1,6 @@
 // Caption and value lists of the models driven by the classic register driver.
 #include "modeltables.h"
+#include "paramnames.h"
 
 namespace Nox {
 namespace Regn {
@@ -302,14 +303,14 @@ struct Record {
 };
 
 const Record records[] = {
-    {14, {nullptr, captions, nullptr, values}}, {15, {nullptr, captions, nullptr, values}},
-    {24, {nullptr, captions, nullptr, values}}, {27, {nullptr, captions, nullptr, values}},
-    {30, {nullptr, captions, nullptr, values}}, {31, {nullptr, captions, nullptr, values}},
-    {32, {nullptr, captions, nullptr, values}}, {35, {nullptr, captions, nullptr, values}},
-    {47, {nullptr, captions, nullptr, values}}, {51, {nullptr, captions, nullptr, values}},
-    {52, {nullptr, captions, nullptr, values}}, {53, {nullptr, captions, nullptr, values}},
-    {54, {nullptr, captions, nullptr, values}}, {73, {nullptr, captions, nullptr, values}},
-    {71, {nullptr, captions, nullptr, values}},
+    {14, {captionNames, captions, valueNames, values}}, {15, {captionNames, captions, valueNames, values}},
+    {24, {captionNames, captions, valueNames, values}}, {27, {captionNames, captions, valueNames, values}},
+    {30, {captionNames, captions, valueNames, values}}, {31, {captionNames, captions, valueNames, values}},
+    {32, {captionNames, captions, valueNames, values}}, {35, {captionNames, captions, valueNames, values}},
+    {47, {captionNames, captions, valueNames, values}}, {51, {captionNames, captions, valueNames, values}},
+    {52, {captionNames, captions, valueNames, values}}, {53, {captionNames, captions, valueNames, values}},
+    {54, {captionNames, captions, valueNames, values}}, {73, {captionNames, captions, valueNames, values}},
+    {71, {captionNames, captions, valueNames, values}},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Caption and value lists of the models driven by the fiscal-storage register
 // driver: the classic places plus the storage's own data.
 #include "modeltables.h"
+#include "paramnames.h"
 
 namespace Nox {
 namespace Regn {
@@ -344,17 +345,17 @@ struct Record {
 
 // Models 90 and 92 use the record of 91.
 const Record records[] = {
-    {67, {nullptr, captions, nullptr, values}}, {78, {nullptr, captions, nullptr, values}},
-    {81, {nullptr, captions, nullptr, values}}, {63, {nullptr, captions, nullptr, values}},
-    {57, {nullptr, captions, nullptr, values}}, {61, {nullptr, captions, nullptr, values}},
-    {77, {nullptr, captions, nullptr, values}}, {80, {nullptr, captions, nullptr, values}},
-    {64, {nullptr, captions, nullptr, values}}, {62, {nullptr, captions, nullptr, values}},
-    {75, {nullptr, captions, nullptr, values}}, {69, {nullptr, captions, nullptr, values}},
-    {72, {nullptr, captions, nullptr, values}}, {82, {nullptr, captions, nullptr, values}},
-    {84, {nullptr, captions, nullptr, values}}, {86, {nullptr, captions, nullptr, values}},
-    {89, {nullptr, captions, nullptr, values}}, {91, {nullptr, captions, nullptr, values}},
-    {74, {nullptr, captions, nullptr, values}}, {79, {nullptr, captions, nullptr, values}},
-    {76, {nullptr, captions, nullptr, values}},
+    {67, {captionNames, captions, valueNames, values}}, {78, {captionNames, captions, valueNames, values}},
+    {81, {captionNames, captions, valueNames, values}}, {63, {captionNames, captions, valueNames, values}},
+    {57, {captionNames, captions, valueNames, values}}, {61, {captionNames, captions, valueNames, values}},
+    {77, {captionNames, captions, valueNames, values}}, {80, {captionNames, captions, valueNames, values}},
+    {64, {captionNames, captions, valueNames, values}}, {62, {captionNames, captions, valueNames, values}},
+    {75, {captionNames, captions, valueNames, values}}, {69, {captionNames, captions, valueNames, values}},
+    {72, {captionNames, captions, valueNames, values}}, {82, {captionNames, captions, valueNames, values}},
+    {84, {captionNames, captions, valueNames, values}}, {86, {captionNames, captions, valueNames, values}},
+    {89, {captionNames, captions, valueNames, values}}, {91, {captionNames, captions, valueNames, values}},
+    {74, {captionNames, captions, valueNames, values}}, {79, {captionNames, captions, valueNames, values}},
+    {76, {captionNames, captions, valueNames, values}},
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "ovra20protocol.h"
 #include "ovra30protocol.h"
 #include "ovradrv.h"
+#include "paramnames.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,9 @@ TEST(Factory, EveryModelsListsKeepTheirBounds)
 {
     for (int i = 0; i < Factory::kModelCount; ++i) {
         const Nox::Regn::Tables *tables = Factory::rows()[i].tables;
+        // The display names are the same for every model.
+        EXPECT_EQ(tables->captionNames, Nox::Regn::captionNames) << Factory::rows()[i].model;
+        EXPECT_EQ(tables->valueNames, Nox::Regn::valueNames) << Factory::rows()[i].model;
         const int captions = entries(tables->captionList, 298);
         const int values = entries(tables->valueList, 399);
         EXPECT_GE(captions, 64) << Factory::rows()[i].model;
