@@ -38,6 +38,11 @@ long long Answer::binary(int pos, int count) const
     return value;
 }
 
+CmdBuf commandOf(std::initializer_list<unsigned char> bytes)
+{
+    return CmdBuf(std::vector<unsigned char>(bytes));
+}
+
 void appendBcd(CmdBuf &command, long long value, int count, int badParam)
 {
     long long limit = 1;

@@ -2,6 +2,8 @@
 
 #include "cmdbuf.h"
 
+#include <initializer_list>
+
 namespace Nox {
 namespace Regn {
 
@@ -25,6 +27,9 @@ private:
     void require(int pos, int count) const;
     const CmdBuf &bytes_;
 };
+
+// A command from its bytes.
+CmdBuf commandOf(std::initializer_list<unsigned char> bytes);
 
 // Appends the value as `count` bytes of packed BCD. A value that does not fit
 // (negative or too many digits) raises -6 with the bad parameter and nothing

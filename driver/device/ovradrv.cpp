@@ -7,6 +7,7 @@
 #include "encodings.h"
 #include "noxerror.h"
 #include "noxlog.h"
+#include "ovracodes.h"
 #include "ovraprotocol.h"
 #include "ovraregnport.h"
 #include "portdump.h"
@@ -19,21 +20,6 @@ namespace Regn {
 namespace Ovra {
 
 namespace {
-
-enum Command : unsigned char {
-    ShortStatus = 0x45,
-    ResetMode = 0x48,
-    EnterMode = 0x56,
-    ReadRegister = 0x91,
-    WriteFiscalProperty = 0xE8,
-    ContinuePrint = 0xEE,
-};
-
-// The register's own error codes the exchange reacts to.
-enum DeviceError { ZReportInterrupted = 26, StorageError = 0xEE };
-
-// Registers the recoveries read.
-enum Register { StorageState = 55, DiagnosticState = 64, DiagnosticParts = 50 };
 
 // Registers whose read answers quickly; every other read may run a long count.
 bool isQuickRegister(int number)
@@ -249,13 +235,15 @@ CmdBuf OvraDrv::query(const CmdBuf &command, int flags, int timeout)
     }
 }
 
-CmdBuf OvraDrv::recover(const CmdBuf &command, int flags, int timeout, std::exception_ptr error, int)
+CmdBuf OvraDrv::recover(const CmdBuf &command, int flags, int timeout, std::exception_ptr error, int code)
 {
-    const int deviceError = protocol_->lastDeviceError();
-    if (deviceError == ZReportInterrupted)
+    // The register's last error counts only when this failure is that error: a
+    // lost link after an earlier refusal must not start a recovery.
+    const int deviceError = protocol_->lastError() == code ? protocol_->lastDeviceError() : 0;
+    if (deviceError == DeviceError::ZReportInterrupted)
         return fixRecovery(command, flags, timeout, ModeZReport, [this] { doPrintZReport(); },
                            Result::ZReportInterrupted);
-    if (deviceError == StorageError)
+    if (deviceError == DeviceError::StorageError)
         return storageRecovery(command, flags, timeout);
     if (needsDiagnosticReads(deviceError))
         diagnosticReads();
@@ -319,7 +307,7 @@ CmdBuf OvraDrv::storageRecovery(const CmdBuf &command, int flags, int timeout)
     CmdBuf state;
     try {
         Recovering guard(recovering_);
-        state = getReg(StorageState, 0, 0);
+        state = getReg(Register::LastCommand, 0, 0);
     } catch (const Nox::Exception &) {
         raiseError(Result::Unknown, Param::None, L"");
     }
@@ -344,7 +332,7 @@ CmdBuf OvraDrv::storageRecovery(const CmdBuf &command, int flags, int timeout)
         if (storageCode != 0x020B) {
             tag = int(answer.binary(6, 2));
             // The storage may not name the tag: the write command carries it, low byte first.
-            if (tag == 0 && command.size() >= 6 && command[0] == WriteFiscalProperty)
+            if (tag == 0 && command.size() >= 6 && command[0] == Command::WriteFiscalProperty)
                 tag = command[4] | (command[5] << 8);
         }
         const std::wstring text = ErrorTexts::regn(Result::FiscalPropertyFailed);
@@ -382,11 +370,11 @@ void OvraDrv::diagnosticReads()
 {
     Recovering guard(recovering_);
     try {
-        getReg(DiagnosticState, 0, 0);
-        const CmdBuf parts = getReg(DiagnosticParts, 0, 0);
+        getReg(Register::DiagnosticState, 0, 0);
+        const CmdBuf parts = getReg(Register::DiagnosticParts, 0, 0);
         const int count = Answer(parts).byte(3);
         for (int part = 1; part < count; ++part)
-            getReg(DiagnosticParts, part, count);
+            getReg(Register::DiagnosticParts, part, count);
     } catch (const Nox::Exception &e) {
         log().write_log(2, L"Диагностика ККТ не прочитана (%d)", e.code());
     }
@@ -395,7 +383,7 @@ void OvraDrv::diagnosticReads()
 CmdBuf OvraDrv::getReg(int number, int parameter1, int parameter2)
 {
     CmdBuf command;
-    command.push_back(ReadRegister);
+    command.push_back(Command::ReadRegister);
     appendByte(command, number, Param::None);
     appendByte(command, parameter1, Param::None);
     appendByte(command, parameter2, Param::None);
@@ -406,7 +394,7 @@ CmdBuf OvraDrv::getReg(int number, int parameter1, int parameter2)
 
 int OvraDrv::getState()
 {
-    const CmdBuf answer = query(CmdBuf(std::vector<unsigned char>{ShortStatus}));
+    const CmdBuf answer = query(commandOf({Command::ShortStatus}));
     const Answer a(answer);
     return a.byte(1) + 256 * a.byte(2);
 }
@@ -418,7 +406,7 @@ int OvraDrv::state(Properties &)
 
 int OvraDrv::doGetCurrentMode()
 {
-    const CmdBuf answer = query(CmdBuf(std::vector<unsigned char>{ShortStatus}));
+    const CmdBuf answer = query(commandOf({Command::ShortStatus}));
     return Answer(answer).byte(1) & 0x0F;
 }
 
@@ -427,12 +415,12 @@ void OvraDrv::doSetMode(int mode)
     // Built first: a password the entry cannot carry leaves the mode as it is.
     CmdBuf entry;
     if (mode != ModeSelect) {
-        entry.push_back(EnterMode);
+        entry.push_back(Command::EnterMode);
         appendByte(entry, mode, Param::None);
         appendBcd(entry, modePassword_, 4, Param::Password);
     }
     try {
-        query(CmdBuf(std::vector<unsigned char>{ResetMode}));
+        query(commandOf({Command::ResetMode}));
     } catch (const Nox::Exception &e) {
         // A register locked for the fiscal-memory password still takes the entry to mode 5.
         if (!(e.code() == Result::FiscalMemoryLocked && mode == ModeFiscalMemory))
@@ -453,7 +441,7 @@ int OvraDrv::setMode(Mode mode, Properties &properties)
 
 int OvraDrv::resetMode(Properties &)
 {
-    query(CmdBuf(std::vector<unsigned char>{ResetMode}));
+    query(commandOf({Command::ResetMode}));
     return 0;
 }
 
@@ -513,7 +501,7 @@ int OvraDrv::waitEOR(int reportType, int timeoutMs, int expected)
 int OvraDrv::doContinuePrint()
 {
     const int mode = doGetCurrentMode();
-    query(CmdBuf(std::vector<unsigned char>{ContinuePrint}));
+    query(commandOf({Command::ContinuePrint}));
     return waitEOR(42, 60000, mode);
 }
 

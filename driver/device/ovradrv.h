@@ -224,6 +224,16 @@ public:
     void doPrintLine(const CmdBuf &line, int repeat, int offset, bool last);
     void doLoadLine(const CmdBuf &line, int index);
     void doPrintBuffer(int first, int last, int alignment);
+    // Pictures and barcodes: the line buffer of a picture (mode -1: every row,
+    // else the top row only), returning the row length in bytes.
+    static int pictureToBuff(CmdBuf &buffer, const Nox::Graphic::Picture &picture, int mode);
+    void doPrintPicture(const Nox::Graphic::Picture &picture, int offset, Properties &properties);
+    void doPrintBarcode(const std::wstring &text, BarcodeType type, bool store, Properties &properties);
+    // Register text with the picture and barcode references in the driver's form.
+    std::wstring captionToDriverFormat(const std::string &bytes) const;
+    // What a caption stores: a reference's code units, or the text unchanged.
+    static std::wstring captionFromDriverFormat(const std::wstring &text, bool &reference);
+    void doReadCaption(std::wstring &text, int number, int &width);
 
     const Trfk *getTrfk(int kind, int number) const;
     OvraProtocol *protocol() const { return protocol_.get(); }

@@ -5,6 +5,7 @@
 #include "answer.h"
 #include "noxerror.h"
 #include "noxlog.h"
+#include "ovracodes.h"
 #include "ovraprotocol.h"
 #include "printtext.h"
 #include "propertyid.h"
@@ -14,40 +15,6 @@ namespace Regn {
 namespace Ovra {
 
 namespace {
-
-enum Command : unsigned char {
-    Status = 0x3F,
-    Annulate = 0x41,
-    Discount = 0x43,
-    CloseCheque = 0x4A,
-    SetTime = 0x4B,
-    PrintLine = 0x4C,
-    CashSumm = 0x4D,
-    Storno = 0x4E,
-    Sale = 0x52,
-    Return = 0x57,
-    CancelCheque = 0x59,
-    SetDate = 0x64,
-    SetPointPosition = 0x69,
-    PrintHeader = 0x6C,
-    PrintFooter = 0x73,
-    ResetDiscount = 0x78,
-    LoadLine = 0x7E,
-    PrintBuffer = 0x7F,
-    PrintGraphicLine = 0x8E,
-    FormattedText = 0x87,
-    RawData = 0x8F,
-    OpenCheque = 0x92,
-    ChequeCopy = 0x95,
-    Payment = 0x99,
-    StornoPayment = 0x9B,
-    BeginDocument = 0xB0,
-    SummTax = 0xB8,
-    StornoTax = 0xB9,
-    DiscountByNumber = 0xBA,
-};
-
-enum Register { LineWidths = 24 };
 
 // Bad-parameter numbers that only the receipt commands use.
 enum BadParam {
@@ -71,11 +38,6 @@ constexpr unsigned char kDoubleWidthMark = 0x09;
 // and a lost line would be reported as printed.
 constexpr int kVerdictFlags = Ovra::OvraDrv::kDefaultFlags;
 enum { NoPrintFlag = 4, FieldHeaderBytes = 12 };
-
-CmdBuf bytes(std::initializer_list<unsigned char> list)
-{
-    return CmdBuf(std::vector<unsigned char>(list));
-}
 
 // The register's tape code for a print purpose (0 → 1, 1 → 2, 2 → 3).
 int tapeOf(int purpose)
@@ -103,37 +65,37 @@ int OvraDrv::modeFlags(Properties &properties) const
 
 int OvraDrv::printHeader(Properties &)
 {
-    query(bytes({PrintHeader}));
+    query(commandOf({Command::PrintHeader}));
     return 0;
 }
 
 int OvraDrv::printFooter(Properties &)
 {
-    query(bytes({PrintFooter}));
+    query(commandOf({Command::PrintFooter}));
     return 0;
 }
 
 int OvraDrv::cancelCheque(Properties &)
 {
-    query(bytes({CancelCheque}));
+    query(commandOf({Command::CancelCheque}));
     return 0;
 }
 
 int OvraDrv::resetLastDiscount(Properties &)
 {
-    query(bytes({ResetDiscount}));
+    query(commandOf({Command::ResetDiscount}));
     return 0;
 }
 
 int OvraDrv::beginDocument(Properties &)
 {
-    query(bytes({BeginDocument, 0x00, 0x04}), kVerdictFlags);
+    query(commandOf({Command::BeginDocument, 0x00, 0x04}), kVerdictFlags);
     return 0;
 }
 
 int OvraDrv::setPointPosition(int position, Properties &)
 {
-    CmdBuf command = bytes({SetPointPosition});
+    CmdBuf command = commandOf({Command::SetPointPosition});
     appendByte(command, position, PointPositionParam);
     query(command);
     return 0;
@@ -141,7 +103,7 @@ int OvraDrv::setPointPosition(int position, Properties &)
 
 int OvraDrv::setDate(int day, int month, int year, Properties &)
 {
-    CmdBuf command = bytes({SetDate});
+    CmdBuf command = commandOf({Command::SetDate});
     appendBcd(command, day, 1, DayParam);
     appendBcd(command, month, 1, MonthParam);
     appendBcd(command, ((year % 100) + 100) % 100, 1, Param::None);
@@ -151,7 +113,7 @@ int OvraDrv::setDate(int day, int month, int year, Properties &)
 
 int OvraDrv::setTime(int hour, int minute, int second, Properties &)
 {
-    CmdBuf command = bytes({SetTime});
+    CmdBuf command = commandOf({Command::SetTime});
     appendBcd(command, hour, 1, HourParam);
     appendBcd(command, minute, 1, MinuteParam);
     appendBcd(command, second, 1, SecondParam);
@@ -161,7 +123,7 @@ int OvraDrv::setTime(int hour, int minute, int second, Properties &)
 
 int OvraDrv::openCheque(int flags, ChequeType type, Properties &properties)
 {
-    CmdBuf command = bytes({OpenCheque});
+    CmdBuf command = commandOf({Command::OpenCheque});
     const bool print = properties[PropertyId::PrintCheck].isSet() ? properties[PropertyId::PrintCheck].toBool() : true;
     command.push_back((unsigned char)((flags & 1) + (print ? 0 : NoPrintFlag)));
     appendByte(command, type, CheckTypeParam);
@@ -171,7 +133,7 @@ int OvraDrv::openCheque(int flags, ChequeType type, Properties &properties)
 
 int OvraDrv::closeCheque(int flags, int paymentType, Properties &)
 {
-    CmdBuf command = bytes({CloseCheque});
+    CmdBuf command = commandOf({Command::CloseCheque});
     appendByte(command, flags, Param::None);
     appendBcd(command, paymentType + 1, 1, TypeCloseParam);
     command.append(CmdBuf(kSummBytes));
@@ -182,7 +144,7 @@ int OvraDrv::closeCheque(int flags, int paymentType, Properties &)
 
 int OvraDrv::summTax(long long sum, DestinationType destination, int taxNumber, Properties &properties)
 {
-    CmdBuf command = bytes({SummTax});
+    CmdBuf command = commandOf({Command::SummTax});
     command.push_back((unsigned char)(modeFlags(properties) & 1));
     command.push_back((unsigned char)destinationByte(destination));
     appendBcd(command, taxNumber, 1, Param::TaxNumber);
@@ -193,7 +155,7 @@ int OvraDrv::summTax(long long sum, DestinationType destination, int taxNumber, 
 
 int OvraDrv::stornoTax(long long sum, int taxNumber, Properties &properties)
 {
-    CmdBuf command = bytes({StornoTax});
+    CmdBuf command = commandOf({Command::StornoTax});
     command.push_back((unsigned char)(modeFlags(properties) & 1));
     appendBcd(command, taxNumber, 1, Param::TaxNumber);
     appendBcd(command, sum, kSummBytes, Param::Summ);
@@ -208,7 +170,7 @@ int OvraDrv::printText(const std::wstring &text, Properties &properties)
     if (lineWidth_ == 0)
         updateChequeLineWidth(properties);
     const std::wstring line = text.empty() ? std::wstring(L" ") : text.substr(0, size_t(std::max(lineWidth_, 0)));
-    CmdBuf command = bytes({PrintLine});
+    CmdBuf command = commandOf({Command::PrintLine});
     command.append(toOvra(line));
     query(command, kVerdictFlags);
     return 0;
@@ -219,7 +181,7 @@ int OvraDrv::addTextField(const std::wstring &text, Properties &properties)
     if (lineWidth_ == 0)
         updateChequeLineWidth(properties);
     CmdBuf command(FieldHeaderBytes);
-    command[0] = FormattedText;
+    command[0] = Command::FormattedText;
     command[1] = (unsigned char)(modeFlags(properties) & 1);
     command[2] = (unsigned char)tapeOf(PrintBoth);
     command[9] = (unsigned char)((properties[PropertyId::FontBold].toInt() ? 1 : 0) |
@@ -249,7 +211,7 @@ void OvraDrv::doPrintFormattedText(const std::wstring &text, int flags, bool dou
 {
     const std::wstring sent = doubleWidth ? textDoubleWidth(text) : text.empty() ? std::wstring(L" ") : text;
     CmdBuf command(FieldHeaderBytes);
-    command[0] = FormattedText;
+    command[0] = Command::FormattedText;
     command[1] = (unsigned char)(flags & 1);
     command[2] = (unsigned char)tapeOf(printPurpose);
     command[3] = (unsigned char)(receiptFont | (journalFont << 4));
@@ -294,7 +256,7 @@ int OvraDrv::writeRawData(const unsigned char *data, int count, Properties &prop
         return count;
     const int slot = properties[PropertyId::SlotNumber].toInt();
     for (int done = 0; done < count; done += kRawDataPiece) {
-        CmdBuf command = bytes({RawData});
+        CmdBuf command = commandOf({Command::RawData});
         appendByte(command, slot, Param::None);
         command.append(data + done, unsigned(std::min(kRawDataPiece, count - done)));
         query(command);
@@ -306,7 +268,7 @@ int OvraDrv::writeRawData(const unsigned char *data, int count, Properties &prop
 
 int OvraDrv::summ(long long &sum, Properties &)
 {
-    const CmdBuf answer = query(bytes({CashSumm}));
+    const CmdBuf answer = query(commandOf({Command::CashSumm}));
     if (answer.size() != kCashSummAnswer)
         raiseError(Result::BadDeviceData, Param::None, L"");
     sum = Answer(answer).bcd(1, 7);
@@ -316,7 +278,7 @@ int OvraDrv::summ(long long &sum, Properties &)
 namespace {
 CmdBuf paymentCommand(unsigned char code, int flags, int type, long long sum)
 {
-    CmdBuf command = bytes({code});
+    CmdBuf command = commandOf({code});
     appendByte(command, flags, Param::None);
     appendBcd(command, type + 1, 1, TypeCloseParam);
     appendBcd(command, sum, kSummBytes, Param::Summ);
@@ -337,14 +299,14 @@ void readRemainderAndChange(const CmdBuf &answer, long long &remainder, long lon
 int OvraDrv::payment(int flags, int type, long long sum, long long &remainder, long long &change, Properties &)
 {
     const int queryFlags = model_ == kPaymentWithoutResultModel ? int(RaiseError) : kDefaultFlags;
-    readRemainderAndChange(query(paymentCommand(Payment, flags, type, sum), queryFlags), remainder, change);
+    readRemainderAndChange(query(paymentCommand(Command::Payment, flags, type, sum), queryFlags), remainder, change);
     return 0;
 }
 
 int OvraDrv::stornoPayment(int flags, int type, long long sum, long long &remainder, long long &change,
                            Properties &)
 {
-    readRemainderAndChange(query(paymentCommand(StornoPayment, flags, type, sum)), remainder, change);
+    readRemainderAndChange(query(paymentCommand(Command::StornoPayment, flags, type, sum)), remainder, change);
     return 0;
 }
 
@@ -360,7 +322,7 @@ int OvraDrv::discount(int flags, DiscountType type, int sign, long long sum, Pro
 int OvraDrv::discount(int flags, int sign, long long sum, DestinationType destination, DiscountType type,
                       Properties &)
 {
-    CmdBuf command = bytes({Discount});
+    CmdBuf command = commandOf({Command::Discount});
     appendByte(command, flags, Param::None);
     command.push_back((unsigned char)destinationByte(destination));
     if (type == DiscountSumm) {
@@ -381,7 +343,7 @@ int OvraDrv::discount(int flags, int sign, long long sum, DestinationType destin
 int OvraDrv::discountByType(int flags, long long sum, int number, DestinationType destination, Properties &)
 {
     enum { FirstDiscount = 1, LastDiscount = 16 };
-    CmdBuf command = bytes({DiscountByNumber});
+    CmdBuf command = commandOf({Command::DiscountByNumber});
     appendByte(command, flags, Param::None);
     command.push_back((unsigned char)destinationByte(destination));
     if (number < FirstDiscount || number > LastDiscount)
@@ -397,25 +359,25 @@ int OvraDrv::discountByType(int flags, long long sum, int number, DestinationTyp
 void OvraDrv::executeRegCommand(RegistrationType type, int flags, long long price, long long quantity,
                                 int department)
 {
-    unsigned char code = Sale;
+    unsigned char code = Command::Sale;
     switch (type) {
     case RegStorno:
-        code = Storno;
+        code = Command::Storno;
         break;
     case RegReturn:
     case RegBuyReturn:
-        code = Return;
+        code = Command::Return;
         break;
     case RegAnnulate:
     case RegBuyAnnulate:
-        code = Annulate;
+        code = Command::Annulate;
         break;
     default:
         break;
     }
-    if (code == Return || code == Annulate)
+    if (code == Command::Return || code == Command::Annulate)
         department = -1;
-    CmdBuf command = bytes({code});
+    CmdBuf command = commandOf({code});
     appendByte(command, flags, Param::None);
     appendBcd(command, price, kSummBytes, Param::Price);
     appendBcd(command, quantity, kSummBytes, Param::Quantity);
@@ -492,14 +454,14 @@ int OvraDrv::registration(RegistrationType type, long long price, long long quan
 int OvraDrv::printLastChequeCopy(Properties &)
 {
     const int mode = doGetCurrentMode();
-    query(bytes({ChequeCopy}), kDefaultFlags, kChequeCopyMs);
+    query(commandOf({Command::ChequeCopy}), kDefaultFlags, kChequeCopyMs);
     return waitEOR(kChequeCopyReport, kChequeCopyWaitMs, mode);
 }
 
 int OvraDrv::updatePointPosition(Properties &properties)
 {
     enum { PointPositionByte = 28, QuantityPlaces = 3 };
-    const CmdBuf answer = query(bytes({Status}));
+    const CmdBuf answer = query(commandOf({Command::Status}));
     properties[PropertyId::SummPointPosition] = Answer(answer).byte(PointPositionByte);
     properties[PropertyId::QuantityPointPosition] = int(QuantityPlaces);
     return 0;
@@ -507,7 +469,7 @@ int OvraDrv::updatePointPosition(Properties &properties)
 
 int OvraDrv::updateChequeLineWidth(Properties &properties)
 {
-    const CmdBuf answer = getReg(LineWidths, 0, 0);
+    const CmdBuf answer = getReg(Register::LineWidths, 0, 0);
     const Answer a(answer);
     const int receiptChars = int(a.bcd(2, 1));
     const int receiptPixels = int(a.bcd(3, 2));
@@ -527,7 +489,7 @@ int OvraDrv::updateChequeLineWidth(Properties &properties)
 
 void OvraDrv::doPrintLine(const CmdBuf &line, int repeat, int offset, bool last)
 {
-    CmdBuf command = bytes({PrintGraphicLine, 0x01, (unsigned char)(repeat >> 8), (unsigned char)repeat,
+    CmdBuf command = commandOf({Command::PrintGraphicLine, 0x01, (unsigned char)(repeat >> 8), (unsigned char)repeat,
                             (unsigned char)(offset >> 8), (unsigned char)offset});
     command.append(line);
     // A picture's lines go without waiting; the last one brings the verdict.
@@ -536,7 +498,7 @@ void OvraDrv::doPrintLine(const CmdBuf &line, int repeat, int offset, bool last)
 
 void OvraDrv::doLoadLine(const CmdBuf &line, int index)
 {
-    CmdBuf command = bytes({LoadLine});
+    CmdBuf command = commandOf({Command::LoadLine});
     appendByte(command, index, Param::None);
     command.append(line);
     query(command, RaiseError);
@@ -544,7 +506,7 @@ void OvraDrv::doLoadLine(const CmdBuf &line, int index)
 
 void OvraDrv::doPrintBuffer(int first, int last, int alignment)
 {
-    CmdBuf command = bytes({PrintBuffer});
+    CmdBuf command = commandOf({Command::PrintBuffer});
     appendByte(command, first, Param::None);
     appendByte(command, last, Param::None);
     command.push_back((unsigned char)(alignment >= AlignLeft && alignment <= AlignRight ? alignment + 1 : 0));

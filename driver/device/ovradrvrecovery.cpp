@@ -6,6 +6,7 @@
 #include "answer.h"
 #include "noxerror.h"
 #include "noxlog.h"
+#include "ovracodes.h"
 #include "ovraprotocol.h"
 #include "propertyid.h"
 
@@ -15,22 +16,8 @@ namespace Ovra {
 
 namespace {
 
-enum Command : unsigned char {
-    PrintZReport = 0x5A,
-    PrintStateReport = 0x67,
-    OpenShift = 0x9A,
-    StorageRegistrationReport = 0xA6,
-    StorageCloseReport = 0xA7,
-};
 constexpr unsigned char kSettlementsReport = 0x09;
-enum Register { LastCommand = 55, ChequeState = 19 };
-constexpr int kBadRegister = -3901;
 constexpr unsigned char kAnswerOk = 'U';
-
-CmdBuf bytes(std::initializer_list<unsigned char> list)
-{
-    return CmdBuf(std::vector<unsigned char>(list));
-}
 
 }  // namespace
 
@@ -38,9 +25,9 @@ void OvraDrv::completionCheck(int command, std::exception_ptr waitFailure)
 {
     CmdBuf state;
     try {
-        state = getReg(LastCommand, 0, 0);
+        state = getReg(Register::LastCommand, 0, 0);
     } catch (const Nox::Exception &e) {
-        if (e.code() != Result::NotSupported && e.code() != kBadRegister && waitFailure)
+        if (e.code() != Result::NotSupported && e.code() != Result::BadRegister && waitFailure)
             std::rethrow_exception(waitFailure);
         return;
     }
@@ -66,14 +53,14 @@ void OvraDrv::longOperation(const CmdBuf &command, int timeout, const std::vecto
 
 void OvraDrv::doPrintZReport()
 {
-    longOperation(bytes({PrintZReport}), 45000,
+    longOperation(commandOf({Command::PrintZReport}), 45000,
                   {[this] { waitEOR(0, 900000, std::vector<int>{0x03, 0x17}); },
                    [this] { waitEOR(1, 30000, std::vector<int>{}); }});
 }
 
 void OvraDrv::doOpenShift(const std::wstring &text, int flags)
 {
-    CmdBuf command = bytes({OpenShift});
+    CmdBuf command = commandOf({Command::OpenShift});
     appendByte(command, flags, Param::None);
     if (lineWidth_ > 0) {
         CmdBuf field(lineWidth_);
@@ -87,22 +74,22 @@ void OvraDrv::doOpenShift(const std::wstring &text, int flags)
 
 void OvraDrv::doEKLZActivate()
 {
-    longOperation(bytes({StorageRegistrationReport}), kDefaultTimeout, {[this] { waitEOR(-2, 60000, 0x06); }});
+    longOperation(commandOf({Command::StorageRegistrationReport}), kDefaultTimeout, {[this] { waitEOR(-2, 60000, 0x06); }});
 }
 
 void OvraDrv::doEKLZCloseArchive()
 {
-    longOperation(bytes({StorageCloseReport}), kDefaultTimeout, {[this] { waitEOR(-2, 60000, 0x06); }});
+    longOperation(commandOf({Command::StorageCloseReport}), kDefaultTimeout, {[this] { waitEOR(-2, 60000, 0x06); }});
 }
 
 void OvraDrv::doPrintReportAccountingState()
 {
-    longOperation(bytes({PrintStateReport, kSettlementsReport}), 600000, {[this] { waitEOR(42, 10000, 0x02); }});
+    longOperation(commandOf({Command::PrintStateReport, kSettlementsReport}), 600000, {[this] { waitEOR(42, 10000, 0x02); }});
 }
 
 int OvraDrv::updateChequeState(Properties &properties)
 {
-    const CmdBuf answer = getReg(ChequeState, 0, 0);
+    const CmdBuf answer = getReg(Register::ChequeState, 0, 0);
     const Answer a(answer);
     const int mode = a.byte(2);
     properties[PropertyId::Mode] = mode & 0x0F;

@@ -1,9 +1,13 @@
 #include "portdump.h"
 
+#include <limits>
+
 #include "noxlog.h"
 
 namespace Nox {
 namespace Ports {
+
+const ByteRanges kWholeExchange{{0, std::numeric_limits<int>::max()}};
 
 namespace {
 thread_local ByteRanges tMask;

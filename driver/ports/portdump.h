@@ -11,6 +11,9 @@ namespace Ports {
 // hold passwords. A layer that reframes a block (stuffing, escaping) passes the
 // ranges on in the positions of its own output, so no dump shows a password.
 using ByteRanges = std::vector<std::pair<int, int>>;
+// Every byte: an exchange whose answer is secret too (a password read back) is
+// hidden whole, both ways, by the layer that runs it.
+extern const ByteRanges kWholeExchange;
 
 class ScopedDumpMask
 {

@@ -206,13 +206,13 @@ CmdBuf Ovra30Transport::read(int timeout, bool &async, int expectedId)
     if (id == kAsyncResultId) {
         async = true;
     } else if (id == currentAsyncID()) {
-        log().write_dmp(4, titled(L"async transport (%02X)", id), data.const_data(), data.size(), -1);
+        Nox::Ports::dump(4, titled(L"async transport (%02X)", id), data.const_data(), data.size(), -1);
         throw TransportException(ForeignPacket);
     } else if (id != expectedId) {
-        log().write_dmp(4, titled(L"oldid transport (%02X)", id), data.const_data(), data.size(), -1);
+        Nox::Ports::dump(4, titled(L"oldid transport (%02X)", id), data.const_data(), data.size(), -1);
         throw TransportException(ForeignPacket);
     }
-    log().write_dmp(4, titled(L"reply transport (%02X)", id), data.const_data(), data.size(), -1);
+    Nox::Ports::dump(4, titled(L"reply transport (%02X)", id), data.const_data(), data.size(), -1);
     return data;
 }
 

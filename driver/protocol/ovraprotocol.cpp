@@ -361,9 +361,11 @@ void OvraProtocol::splitFrames(const CmdBuf &data, std::vector<CmdBuf> &pieces,
 CmdBuf OvraProtocol::runQuery(const CmdBuf &command, int timeout, int flags, int unsentBit,
                               int retryLogLevel)
 {
-    // The caller's mask covers this command only, not the protocol's own writes.
+    // The caller's mask covers this command only, not the protocol's own writes,
+    // unless the caller hides the whole exchange.
     Nox::Ports::ByteRanges mask = Nox::Ports::ScopedDumpMask::current();
-    Nox::Ports::ScopedDumpMask cleared({});
+    const bool hideAll = mask == Nox::Ports::kWholeExchange;
+    Nox::Ports::ScopedDumpMask cleared(hideAll ? mask : Nox::Ports::ByteRanges{});
     ScopedCriticalSectionLocker locker(lock_.get());
     ScoppedErrorHandlerHelper guard(this);
     commandMask_ = std::move(mask);

@@ -244,6 +244,18 @@ TEST_P(DriverCore, InterruptedZReportIsContinuedThenPrintedAgainThenGivenUp)
     EXPECT_EQ(rig.model.mode(), 0);
 }
 
+TEST(DriverCoreLink, LostAnswerAfterARefusalStartsNoRecovery)
+{
+    DeviceRig rig(Wire::V3Tcp);
+    rig.model.failNext(Cmd::PrintHeader, regnemu::RegisterModel::ZReportInterrupted, 3);
+    EXPECT_EQ(rig.run([&] { rig.drv->query(bytes({Cmd::PrintHeader})); }), Result::ZReportInterrupted);
+    rig.commands();
+    static_cast<regnemu::V3Emulator &>(*rig.emulator).inject(regnemu::V3Emulator::SilentReply, 1000);
+    EXPECT_NE(rig.run([&] { rig.drv->query(bytes({Cmd::PrintFooter}), 5, 300); }), 0);
+    for (int code : rig.codes())
+        EXPECT_EQ(code, Cmd::PrintFooter);
+}
+
 TEST_P(DriverCore, RecoveredZReportLetsTheCommandThrough)
 {
     DeviceRig rig(GetParam());

@@ -44,7 +44,8 @@ void FastClock::sleep(int ms)
     std::this_thread::yield();
 }
 
-DeviceRig::DeviceRig(Wire w, int modelNumber, int modelFlags) : wire(w), props(Nox::Regn::kPropertyCount)
+DeviceRig::DeviceRig(Wire w, int modelNumber, int modelFlags, const Nox::Regn::Tables *tables)
+    : wire(w), props(Nox::Regn::kPropertyCount)
 {
     Nox::Regn::writePropertyDefaults(props);
     Settings settings;
@@ -67,7 +68,7 @@ DeviceRig::DeviceRig(Wire w, int modelNumber, int modelFlags) : wire(w), props(N
         asked_ = [p] { return p->asked(); };
         protocol = p;
     }
-    drv.reset(new Nox::Regn::Ovra::OvraDrv(modelNumber, modelFlags, nullptr, protocol));
+    drv.reset(new Nox::Regn::Ovra::OvraDrv(modelNumber, modelFlags, tables, protocol));
     drv->setClock(&clock);
     drv->setSettings(settings);
     drv->enable(1);

@@ -74,7 +74,9 @@ private:
 class DeviceRig
 {
 public:
-    explicit DeviceRig(Wire wire, int model = 14, int modelFlags = 0x199);
+    // The model's caption and value lists come from `tables` (none by default).
+    explicit DeviceRig(Wire wire, int model = 14, int modelFlags = 0x199,
+                       const Nox::Regn::Tables *tables = nullptr);
     ~DeviceRig();
 
     // Commands the register executed since the last call.

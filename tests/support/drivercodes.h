@@ -15,3 +15,15 @@ int codeOf(F &&f)
     }
     return 0;
 }
+
+// The bad parameter of the driver exception the call raises, or 0.
+template <class F>
+int paramOf(F &&f)
+{
+    try {
+        f();
+    } catch (const Nox::Exception &e) {
+        return e.param();
+    }
+    return 0;
+}

@@ -7,6 +7,10 @@ void addCommandGroups(RegisterModel &model)
 {
     addModeCommands(model);
     addReceiptCommands(model);
+    addCardCommands(model);
+    addPictureCommands(model);
+    addBarcodeCommands(model);
+    addTableCommands(model);
 }
 
 }  // namespace regnemu

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <tuple>
 
 namespace regnemu {
 
@@ -77,6 +78,39 @@ public:
         std::vector<std::string> printed;
         std::map<int, Bytes> registers;
         std::deque<int> heldModeBytes;
+        // Memory card: files by path, the open file and the directory listing.
+        std::map<std::string, Bytes> cardFiles;
+        std::string openCardFile;
+        int cardOpenMode = 0;
+        std::vector<std::string> cardListing;
+        size_t cardListed = 0;
+        // Picture memory: stored pictures row by row, the upload under way,
+        // the free bytes (0x7D 02 answered only with the large memory).
+        std::vector<std::vector<Bytes>> pictures;
+        std::vector<Bytes> pictureUpload;
+        bool pictureUploadOpen = false;
+        long long pictureFree = 60000;
+        bool largePictureMemory = true;
+        size_t pictureDownload = 0, pictureDownloadRow = 0;
+        // The buffered lines (0x7E, 0x7F): loaded lines by index, and the line
+        // count of every print of them.
+        std::map<int, Bytes> loadedLines;
+        std::vector<int> bufferPrints;
+        // Barcode memory: each barcode as its parameter bytes (those of 0xC1
+        // after the code, the kind alone in the first) and its text; the
+        // barcodes printed; the command under way while continuations follow.
+        struct Barcode {
+            Bytes params;
+            Bytes text;
+        };
+        std::vector<Barcode> barcodes;
+        std::vector<Barcode> printedBarcodes;
+        long long barcodeFree = 30000;
+        Barcode barcodeUnderWay;
+        bool barcodeStore = false, barcodeOpen = false;
+        // Settings tables: each field's bytes (their count is its width) by
+        // table, row and field.
+        std::map<std::tuple<int, int, int>, Bytes> tableFields;
     };
     State &state() { return state_; }
     int modeByte();
@@ -99,5 +133,9 @@ Bytes toBcd(long long value, size_t count);
 void addCommandGroups(RegisterModel &model);
 void addModeCommands(RegisterModel &model);
 void addReceiptCommands(RegisterModel &model);
+void addCardCommands(RegisterModel &model);
+void addPictureCommands(RegisterModel &model);
+void addBarcodeCommands(RegisterModel &model);
+void addTableCommands(RegisterModel &model);
 
 }  // namespace regnemu
