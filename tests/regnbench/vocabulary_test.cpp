@@ -1,5 +1,6 @@
 // The bench's fixed vocabularies: every list's items, keys and labels as the
 // selection lists show them.
+#include "paramnames.h"
 #include "qt_utils.h"
 #include "regnvocabulary.h"
 
@@ -159,6 +160,16 @@ TEST(Vocabularies, LabelsOfTheLongListsFollowTheDriversNumbering)
     };
     for (const Row &row : rows)
         EXPECT_EQ(mappingValue(row.vocabulary, QString::number(row.key)), row.label) << row.name << " " << row.key;
+}
+
+// The bench names each setting number exactly as the driver does.
+TEST(Vocabularies, ValueLabelsAreTheDriversValueNames)
+{
+    for (const Item &item : items(values)) {
+        const wchar_t *name = Nox::Regn::params_get_name(item.key, Nox::Regn::ValueNameKind);
+        ASSERT_NE(name, nullptr) << item.key;
+        EXPECT_EQ(item.label, QString::fromWCharArray(name)) << item.key;
+    }
 }
 
 TEST(Vocabularies, ListsShowKeyAndLabelAndReadBackTheKey)
