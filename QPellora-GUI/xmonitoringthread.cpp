@@ -291,7 +291,10 @@ QList<XConvert::strQueueData> XMonitoringThread::executeQueue(int pauseMs, bool 
         done.append(command);
         if (refused)
             continue;
-        QThread::msleep(pauseMs);
+        // The pause paces the commands of one task; after its last one it
+        // would only hold the answer back.
+        if (!queue_.isEmpty())
+            QThread::msleep(pauseMs);
         if (stopOnFailure && !result.isOk) {
             qCritical() << "В процессе исполнения набора команд WebAPI возникла ошибка. Дальнейшее есполнение "
                            "команд приостановлено. Очередь команд очищена!";
