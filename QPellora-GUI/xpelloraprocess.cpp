@@ -25,7 +25,7 @@ XPelloraProcess::XPelloraProcess(QObject *parent, const QStringList &arguments)
 
 XPelloraProcess::~XPelloraProcess()
 {
-    const qint64 pid = pid_.load();
+    const qint64 pid = runningPid();
     if (pid > 0) {
         qDebug().noquote() << Q_FUNC_INFO << "Stop process PID=" << pid;
         ::kill(pid_t(pid), SIGKILL);
@@ -59,8 +59,18 @@ QStringList XPelloraProcess::serverArguments() const
     return args;
 }
 
+qint64 XPelloraProcess::runningPid() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pid_;
+}
+
 void XPelloraProcess::run()
 {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopRequested_ = false;
+    }
     reStart();
 }
 
@@ -97,9 +107,17 @@ void XPelloraProcess::reStart()
         qWarning().noquote() << Q_FUNC_INFO << "Device server did not start:" << process.errorString();
         return;
     }
-    pid_ = process.processId();
-    qDebug().noquote() << "QPELLORA PID=" << pid_.load();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pid_ = process.processId();
+        // The server has run since before waitForStarted returned: a stop in
+        // that gap found no process id and is carried out now.
+        if (stopRequested_)
+            ::kill(pid_t(pid_), SIGKILL);
+    }
+    qDebug().noquote() << "QPELLORA PID=" << runningPid();
     process.waitForFinished(-1);
+    std::lock_guard<std::mutex> lock(mutex_);
     pid_ = 0;
 }
 
@@ -110,14 +128,21 @@ void XPelloraProcess::stopProcess()
                  << "Запуск кассового сервера отменен, т.к. это прописано в параметрах запуска.";
         return;
     }
-    const qint64 pid = pid_.load();
-    if (pid > 0) {
-        qDebug().noquote() << "QPELLORA PID=" << pid;
-        ::kill(pid_t(pid), SIGKILL);
-        // The waiting thread returns once the process is gone.
-        if (QThread::currentThread() != this)
-            wait(killWaitMs);
+    const bool fromOutside = QThread::currentThread() != this;
+    qint64 pid = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pid = pid_;
+        if (pid > 0)
+            ::kill(pid_t(pid), SIGKILL);
+        else if (fromOutside)
+            stopRequested_ = true;
     }
+    if (pid > 0)
+        qDebug().noquote() << "QPELLORA PID=" << pid;
+    // The waiting thread returns once the process is gone.
+    if (fromOutside && isRunning())
+        wait(killWaitMs);
     QThread::msleep(afterStopPauseMs);
     qDebug().noquote() << Q_FUNC_INFO << "Terminate";
 }
@@ -126,7 +151,7 @@ void XPelloraProcess::shutDown()
 {
     if (startsDisabled())
         return;
-    const qint64 pid = pid_.load();
+    const qint64 pid = runningPid();
     // The waiting thread returns once the process is gone.
     if (pid > 0 && QThread::currentThread() != this) {
         qDebug().noquote() << Q_FUNC_INFO << "QPELLORA PID=" << pid;

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include "qfixedpaths.h"
 #include "stubdeviceserver.h"
@@ -38,14 +37,15 @@ TEST(DeviceServerProcess, StartsWithArgumentsInItsFolderAndStops)
     EXPECT_EQ(stub.runs().first(), stub.folder() + "|--d --configNum=2");
     EXPECT_TRUE(process.isRunning());
 
-    // A start while the server runs changes nothing.
+    // A start while the server runs changes nothing: once the thread has
+    // ended, every run it made is in the log, and there is still one.
     process.start();
-    QThread::msleep(300);
-    EXPECT_EQ(stub.runs().size(), 1);
 
-    // Stop kills the server and the waiting thread returns.
+    // Stop kills the server and the waiting thread returns, even when the
+    // stop comes before the thread has learnt the new process id.
     process.stopProcess();
-    EXPECT_TRUE(process.wait(5000));
+    ASSERT_TRUE(process.wait(kBoundedWaitMs));
+    EXPECT_EQ(stub.runs().size(), 1);
 
     // A restart after the stop runs it again, without a config number now gone.
     process.slotSetConfigNum("");
@@ -53,7 +53,7 @@ TEST(DeviceServerProcess, StartsWithArgumentsInItsFolderAndStops)
     ASSERT_TRUE(stub.waitForRuns(2));
     EXPECT_EQ(stub.runs().at(1), stub.folder() + "|--d");
     process.stopProcess();
-    EXPECT_TRUE(process.wait(5000));
+    EXPECT_TRUE(process.wait(kBoundedWaitMs));
 }
 
 TEST(DeviceServerProcess, NothingStartsWhenDisabledOrMissing)
@@ -78,7 +78,7 @@ TEST(DeviceServerProcess, NothingStartsWhenDisabledOrMissing)
             stub = std::make_unique<StubDeviceServer>(root);
         XPelloraProcess process(nullptr, c.arguments);
         process.start();
-        EXPECT_TRUE(process.wait(5000)); // returns at once, nothing to wait for
+        EXPECT_TRUE(process.wait(kBoundedWaitMs)); // returns at once, nothing to wait for
         if (stub) {
             EXPECT_TRUE(stub->runs().isEmpty());
         }
