@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "plugintestbed.h"
+#include "waituntil.h"
 
 using vavizaemu::Bytes;
 using vavizaemu::Fault;
@@ -88,17 +89,20 @@ TEST(VavizaLink, PortIsReleasedOnlyAfterTheIdleTime)
     PluginTestBed bed;
     ASSERT_TRUE(bed.initOnTcp("127.77.0.2"));
     EXPECT_TRUE(bed.device.port()->isOpen());
-    bed.device.checkPortState(); // just used: stays open
-    EXPECT_TRUE(bed.device.port()->isOpen());
-
+    // Just used: stays open, however long a loaded machine took to get here.
     KkmPluginDevice::LinkTimings timings;
     timings.maxCommandPauseMs = 50;
+    timings.idleSeconds = 3600;
+    bed.device.setLinkTimings(timings);
+    bed.device.checkPortState();
+    EXPECT_TRUE(bed.device.port()->isOpen());
+
     timings.idleSeconds = 0; // "more than 0 whole seconds"
     bed.device.setLinkTimings(timings);
     QThread::msleep(1100);
     bed.device.checkPortState();
     EXPECT_FALSE(bed.device.port()->isOpen());
-    ASSERT_TRUE(vavizaemu::Emulator::waitUntil([&] { return !bed.emu.clientConnected(); }, 2000));
+    ASSERT_TRUE(vavizaemu::Emulator::waitUntil([&] { return !bed.emu.clientConnected(); }, kBoundedWaitMs));
 
     // The next command opens the port again.
     EXPECT_EQ(answered(bed.device.Beep()).id, 0);
