@@ -72,6 +72,8 @@ TEST(ConfigReaders, DeviceServer)
 // told, or its own search (which the run points at the emulator).
 TEST(ConfigReaders, VavizaPlugin)
 {
+    // The register on TCP answers on the fixed address and port the text names.
+    ASSERT_TRUE(holdFixedPort(KkmPluginDevice::VavizaTcpPort));
     for (const ConfigText &c : configTexts()) {
         SCOPED_TRACE(c.what);
         PluginTestBed bed;
