@@ -1,5 +1,6 @@
 #include "singleapp.h"
 
+#include <QFile>
 #include <QTimer>
 
 namespace {
@@ -7,6 +8,27 @@ namespace {
 constexpr int segmentSize = 5000;
 constexpr int pollIntervalMs = 200;
 constexpr int maxMessageBytes = 127; // one signed length byte
+constexpr int maxStaleSegments = 16;
+
+// A first instance that was killed leaves its segment behind with nobody
+// attached; attaching and detaching removes it (and its key file), so a crash
+// does not lock the program out until the next reboot. A live holder keeps it.
+// The segment's system key comes from the key file's inode, so a key file that
+// is missing, or made anew on an inode another dead segment's file had, must
+// be checked too: the file is made first, and the check repeats for each new
+// file until no segment answers to it.
+void removeStaleSegments(const QString &key)
+{
+    for (int attempt = 0; attempt < maxStaleSegments; ++attempt) {
+        QSharedMemory stale(key);
+        QFile keyFile(stale.nativeKey());
+        if (!keyFile.open(QIODevice::WriteOnly | QIODevice::Append) || !stale.attach())
+            return;
+        stale.detach();
+        if (keyFile.exists())
+            return; // a live instance holds it
+    }
+}
 
 } // namespace
 
@@ -15,14 +37,7 @@ SingleApplication::SingleApplication(int &argc, char **argv, const QString &key)
 {
     memory_.setKey(key);
 
-    // A first instance that was killed leaves its segment behind with nobody
-    // attached; attaching and detaching once removes it, so a crash does not
-    // lock the program out until the next reboot. A live holder keeps it.
-    {
-        QSharedMemory stale(key);
-        if (stale.attach())
-            stale.detach();
-    }
+    removeStaleSegments(key);
 
     if (memory_.create(segmentSize, QSharedMemory::ReadWrite)) {
         memory_.lock();

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -13,8 +12,6 @@
 namespace {
 
 constexpr int killWaitMs = 3000;
-// QProcess's own bound on a start.
-constexpr int startWaitMs = 30000;
 constexpr int afterStopPauseMs = 500;
 
 } // namespace
@@ -28,7 +25,7 @@ XPelloraProcess::XPelloraProcess(QObject *parent, const QStringList &arguments)
 
 XPelloraProcess::~XPelloraProcess()
 {
-    const qint64 pid = pid_.load();
+    const qint64 pid = runningPid();
     if (pid > 0) {
         qDebug().noquote() << Q_FUNC_INFO << "Stop process PID=" << pid;
         ::kill(pid_t(pid), SIGKILL);
@@ -62,8 +59,18 @@ QStringList XPelloraProcess::serverArguments() const
     return args;
 }
 
+qint64 XPelloraProcess::runningPid() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pid_;
+}
+
 void XPelloraProcess::run()
 {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopRequested_ = false;
+    }
     reStart();
 }
 
@@ -95,17 +102,22 @@ void XPelloraProcess::reStart()
     // Nobody reads the server's output here: forwarded, it neither fills a
     // pipe nor piles up in memory while the server runs for days.
     process.setProcessChannelMode(QProcess::ForwardedChannels);
-    starting_ = true;
     process.start(program.absoluteFilePath(), args, QIODevice::ReadWrite);
-    const bool started = process.waitForStarted(startWaitMs);
-    pid_ = started ? process.processId() : 0;
-    starting_ = false;
-    if (!started) {
+    if (!process.waitForStarted()) {
         qWarning().noquote() << Q_FUNC_INFO << "Device server did not start:" << process.errorString();
         return;
     }
-    qDebug().noquote() << "QPELLORA PID=" << pid_.load();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pid_ = process.processId();
+        // The server has run since before waitForStarted returned: a stop in
+        // that gap found no process id and is carried out now.
+        if (stopRequested_)
+            ::kill(pid_t(pid_), SIGKILL);
+    }
+    qDebug().noquote() << "QPELLORA PID=" << runningPid();
     process.waitForFinished(-1);
+    std::lock_guard<std::mutex> lock(mutex_);
     pid_ = 0;
 }
 
@@ -116,22 +128,21 @@ void XPelloraProcess::stopProcess()
                  << "Запуск кассового сервера отменен, т.к. это прописано в параметрах запуска.";
         return;
     }
-    // A server that is being started may already run before its id is
-    // known: it is waited for, so that a stop never leaves it running.
-    if (QThread::currentThread() != this) {
-        QElapsedTimer clock;
-        clock.start();
-        while (starting_ && isRunning() && clock.elapsed() < startWaitMs)
-            QThread::msleep(1);
+    const bool fromOutside = QThread::currentThread() != this;
+    qint64 pid = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pid = pid_;
+        if (pid > 0)
+            ::kill(pid_t(pid), SIGKILL);
+        else if (fromOutside)
+            stopRequested_ = true;
     }
-    const qint64 pid = pid_.load();
-    if (pid > 0) {
+    if (pid > 0)
         qDebug().noquote() << "QPELLORA PID=" << pid;
-        ::kill(pid_t(pid), SIGKILL);
-        // The waiting thread returns once the process is gone.
-        if (QThread::currentThread() != this)
-            wait(killWaitMs);
-    }
+    // The waiting thread returns once the process is gone.
+    if (fromOutside && isRunning())
+        wait(killWaitMs);
     QThread::msleep(afterStopPauseMs);
     qDebug().noquote() << Q_FUNC_INFO << "Terminate";
 }
@@ -140,7 +151,7 @@ void XPelloraProcess::shutDown()
 {
     if (startsDisabled())
         return;
-    const qint64 pid = pid_.load();
+    const qint64 pid = runningPid();
     // The waiting thread returns once the process is gone.
     if (pid > 0 && QThread::currentThread() != this) {
         qDebug().noquote() << Q_FUNC_INFO << "QPELLORA PID=" << pid;

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QThread>
 
-#include <atomic>
+#include <mutex>
 
 #include "osettings.h"
 
@@ -41,11 +41,16 @@ protected:
 
 private:
     bool startsDisabled() const;
+    qint64 runningPid() const;
 
     OSettings settings_;
     QString configNum_;
     QStringList arguments_;
+    // Guards pid_ and stopRequested_: a stop from another thread must either
+    // see the new process id or leave word for the thread that is starting it.
+    mutable std::mutex mutex_;
     // Process id of the running device server, 0 when none runs.
-    std::atomic<qint64> pid_{0};
-    std::atomic<bool> starting_{false};
+    qint64 pid_ = 0;
+    // A stop arrived while this run had no process id yet.
+    bool stopRequested_ = false;
 };

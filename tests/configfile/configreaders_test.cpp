@@ -3,10 +3,14 @@
 #include <QDomDocument>
 
 #include "configtexts.h"
+#include "freeport.h"
 #include "plugintestbed.h"
 #include "serverinstallation.h"
 
 namespace {
+
+// The port the device server listens on when its configuration names none.
+constexpr quint16 deviceServerDefaultPort = 20000;
 
 QString filled(const char *text, const QString &tty)
 {
@@ -42,6 +46,8 @@ private:
 // Vaviza-M plug-in first.
 TEST(ConfigReaders, DeviceServer)
 {
+    // Most texts leave the server on its default port: one test process at a time.
+    ASSERT_TRUE(holdFixedPort(deviceServerDefaultPort));
     for (const ConfigText &c : configTexts()) {
         SCOPED_TRACE(c.what);
         ServerInstallation install;
@@ -66,6 +72,8 @@ TEST(ConfigReaders, DeviceServer)
 // told, or its own search (which the run points at the emulator).
 TEST(ConfigReaders, VavizaPlugin)
 {
+    // The register on TCP answers on the fixed address and port the text names.
+    ASSERT_TRUE(holdFixedPort(KkmPluginDevice::VavizaTcpPort));
     for (const ConfigText &c : configTexts()) {
         SCOPED_TRACE(c.what);
         PluginTestBed bed;

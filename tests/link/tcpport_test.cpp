@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -184,7 +185,11 @@ TEST(TcpPort, ConnectWaitIsBounded)
         ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
         fillers.push_back(fd);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The queue is full once the first filler's handshake has completed.
+    ASSERT_TRUE(waitUntil([&] {
+        pollfd p{fillers.front(), POLLOUT, 0};
+        return ::poll(&p, 1, 0) == 1 && (p.revents & POLLOUT);
+    }));
 
     PortTcpIp tcpPort;
     tcpPort.init(tcp(port));

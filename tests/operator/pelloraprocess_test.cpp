@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include "qfixedpaths.h"
 #include "stubdeviceserver.h"
@@ -38,11 +37,14 @@ TEST(DeviceServerProcess, StartsWithArgumentsInItsFolderAndStops)
     EXPECT_EQ(stub.runs().first(), stub.folder() + "|--d --configNum=2");
     EXPECT_TRUE(process.isRunning());
 
-    // A start while the server runs changes nothing; stop kills the server
-    // and the waiting thread returns, with still only the one run.
+    // A start while the server runs changes nothing: once the thread has
+    // ended, every run it made is in the log, and there is still one.
     process.start();
+
+    // Stop kills the server and the waiting thread returns, even when the
+    // stop comes before the thread has learnt the new process id.
     process.stopProcess();
-    EXPECT_TRUE(process.wait(kBoundedWaitMs));
+    ASSERT_TRUE(process.wait(kBoundedWaitMs));
     EXPECT_EQ(stub.runs().size(), 1);
 
     // A restart after the stop runs it again, without a config number now gone.
@@ -76,7 +78,7 @@ TEST(DeviceServerProcess, NothingStartsWhenDisabledOrMissing)
             stub = std::make_unique<StubDeviceServer>(root);
         XPelloraProcess process(nullptr, c.arguments);
         process.start();
-        EXPECT_TRUE(process.wait(5000)); // returns at once, nothing to wait for
+        EXPECT_TRUE(process.wait(kBoundedWaitMs)); // returns at once, nothing to wait for
         if (stub) {
             EXPECT_TRUE(stub->runs().isEmpty());
         }

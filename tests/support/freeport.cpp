@@ -1,5 +1,7 @@
 #include "freeport.h"
 
+#include "waituntil.h"
+
 #include <QDir>
 #include <QRandomGenerator>
 #include <QTcpServer>
@@ -12,6 +14,8 @@ namespace {
 
 constexpr int firstPort = 21000; // clear of the device server's default 20000
 constexpr int lastPort = 32000;  // below the ephemeral range (32768 on)
+// A holder of a fixed port may run a whole test of several server starts.
+constexpr int fixedPortWaitMs = 4 * kBoundedWaitMs;
 
 bool reserve(const QString &name)
 {
@@ -52,4 +56,9 @@ QString freeLoopbackAddress()
         if (reserve(QStringLiteral("address-") + address))
             return address;
     }
+}
+
+bool holdFixedPort(quint16 port)
+{
+    return waitUntil([port] { return reserve(QString::number(port)); }, fixedPortWaitMs);
 }

@@ -14,3 +14,8 @@ quint16 freePort();
 // listen: reserved for this process like the ports above, so runs of the
 // suite side by side never meet there.
 QString freeLoopbackAddress();
+
+// Reserves a fixed port that a program under test binds by itself (a
+// default) for this process until it exits, waiting while another test
+// process holds it. Returns whether it got the port within the bound.
+bool holdFixedPort(quint16 port);

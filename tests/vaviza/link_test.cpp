@@ -91,11 +91,14 @@ TEST(VavizaLink, PortIsReleasedOnlyAfterTheIdleTime)
     PluginTestBed bed;
     ASSERT_TRUE(bed.initOnTcp());
     EXPECT_TRUE(bed.device.port()->isOpen());
-    bed.device.checkPortState(); // just used: stays open
-    EXPECT_TRUE(bed.device.port()->isOpen());
-
+    // Just used: stays open, however long a loaded machine took to get here.
     KkmPluginDevice::LinkTimings timings;
     timings.maxCommandPauseMs = 50;
+    timings.idleSeconds = 3600;
+    bed.device.setLinkTimings(timings);
+    bed.device.checkPortState();
+    EXPECT_TRUE(bed.device.port()->isOpen());
+
     timings.idleSeconds = 0; // "more than 0 whole seconds"
     bed.device.setLinkTimings(timings);
     QThread::msleep(1100);
