@@ -58,6 +58,7 @@ enum Code : int {
     StateReportInterrupted = -4030,
     ChequeCloseInterrupted = -4031,
     DocumentReadInterrupted = -4032,
+    JournalFailed = -4033,
     BadFfdVersion = -4034,
 };
 
