@@ -24,13 +24,16 @@ using Utils::Encodings::wstr_to_utf8;
 
 constexpr const char *kFileName = "journal.db";
 constexpr int kBusyTimeoutMs = 5000;
+constexpr int kBusyRetryMs = 10;
 constexpr mode_t kFileMode = 0600;
 
 // Durable enough for a copy of what the register holds, and fast: WAL keeps
 // readers apart from the writer; NORMAL syncs at checkpoints only.
-const char *const kSetup[] = {
+const char *const kPragmas[] = {
     "PRAGMA journal_mode = WAL",
     "PRAGMA synchronous = NORMAL",
+};
+const char *const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS EJ(FN_SN STRING,NUMBER INTEGER,SHIFT INTEGER,LINE_NUMBER INTEGER,LINE TEXT,"
     "DOUBLE_WIDTH INTEGER,HEIGHT INTEGER,FONT INTEGER,LINESPACING INTEGER,BRIGHTNESS INTEGER,"
     "TIMESTAMP DATETIME,PRIMARY KEY(FN_SN, NUMBER, SHIFT, LINE_NUMBER));",
@@ -109,13 +112,21 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
-void exec(sqlite3 *db, const char *sql)
+// Runs the statement; a busy database is retried within the busy timeout
+// for the statements that SQLite's own wait does not cover (the switch of
+// the journal mode).
+void exec(sqlite3 *db, const char *sql, bool retryBusy = false)
 {
-    char *message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    for (int waited = 0;; waited += kBusyRetryMs) {
+        char *message = nullptr;
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+        if (rc == SQLITE_OK)
+            return;
         const std::string text = message ? message : sqlite3_errmsg(db);
         sqlite3_free(message);
-        fail(L"Ошибка sqlite3_exec", text);
+        if (!retryBusy || rc != SQLITE_BUSY || waited >= kBusyTimeoutMs)
+            fail(L"Ошибка sqlite3_exec", text);
+        sqlite3_sleep(kBusyRetryMs);
     }
 }
 
@@ -137,7 +148,8 @@ void createFile(const std::string &path)
     ::close(fd);
 }
 
-// An open, set-up connection, closed with the object.
+// An open connection inside a write transaction that has set up the schema;
+// rolled back and closed with the object unless committed.
 class Database
 {
 public:
@@ -157,45 +169,44 @@ public:
         }
         try {
             sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
-            for (const char *sql : kSetup)
+            for (const char *sql : kPragmas)
+                exec(m_db, sql, true);
+            // Taken at once: a deferred transaction would meet a busy
+            // database without waiting once another writer got in first.
+            exec(m_db, "BEGIN IMMEDIATE");
+            m_open = true;
+            for (const char *sql : kSchema)
                 exec(m_db, sql);
             Statement version(m_db, kVersion);
             version.bind(1, kVersionValue);
             version.run();
         } catch (...) {
-            sqlite3_close(m_db);
+            close();
             throw;
         }
     }
-    ~Database() { sqlite3_close(m_db); }
+    ~Database() { close(); }
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
     sqlite3 *handle() const { return m_db; }
-
-private:
-    sqlite3 *m_db = nullptr;
-};
-
-// Rolled back unless committed.
-class Transaction
-{
-public:
-    explicit Transaction(sqlite3 *db) : m_db(db) { exec(db, "BEGIN IMMEDIATE"); }
-    ~Transaction()
-    {
-        if (!m_done)
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
     void commit()
     {
         exec(m_db, "COMMIT");
-        m_done = true;
+        m_open = false;
     }
 
 private:
-    sqlite3 *m_db;
-    bool m_done = false;
+    void close()
+    {
+        if (m_open)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+
+    sqlite3 *m_db = nullptr;
+    bool m_open = false;
 };
 
 int clampBound(unsigned bound)
@@ -219,11 +230,12 @@ void Journal::writeDocument(const std::wstring &serial, int shift, int number,
     const std::string serialText = wstr_to_utf8(serial);
 
     Database db;
-    if (lines.empty())
+    if (lines.empty()) {
+        db.commit();
         return;
+    }
     // The document replaces its earlier version whole: a shorter rewrite
     // leaves no stale lines behind.
-    Transaction transaction(db.handle());
     Statement remove(db.handle(), kDelete);
     remove.bind(1, serialText);
     remove.bind(2, number);
@@ -245,7 +257,7 @@ void Journal::writeDocument(const std::wstring &serial, int shift, int number,
         insert.bind(11, std::string(stamp));
         insert.run();
     }
-    transaction.commit();
+    db.commit();
 }
 
 std::vector<IJournal::Document> Journal::getDocumentsByNumbers(const std::wstring &serial, unsigned first,
@@ -264,6 +276,7 @@ std::vector<IJournal::Document> Journal::query(const char *sql, const std::wstri
                                                unsigned last)
 {
     Database db;
+    db.commit();
     Statement select(db.handle(), sql);
     select.bind(1, wstr_to_utf8(serial));
     select.bind(2, clampBound(first));

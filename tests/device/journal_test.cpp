@@ -1,4 +1,5 @@
 // The electronic journal over a real journal.db in the test's own folder.
+#include "encodings.h"
 #include "journal.h"
 #include "noxerror.h"
 #include "resultcodes.h"
@@ -244,6 +245,7 @@ TEST_F(JournalTest, WritersOnSeveralThreadsLoseNothing)
     constexpr int kThreads = 4;
     constexpr int kDocuments = 25;
     std::atomic<int> failures{0};
+    std::wstring firstFailure;
     std::vector<std::thread> writers;
     for (int t = 0; t < kThreads; ++t)
         writers.emplace_back([&, t] {
@@ -251,14 +253,15 @@ TEST_F(JournalTest, WritersOnSeveralThreadsLoseNothing)
                 try {
                     journal_.writeDocument(kSerial, t, t * kDocuments + d, lines({L"a", L"b", L"c"}),
                                            documentTime());
-                } catch (const Nox::Exception &) {
-                    ++failures;
+                } catch (const Nox::Exception &e) {
+                    if (failures++ == 0)
+                        firstFailure = e.codeDescription();
                 }
             }
         });
     for (std::thread &w : writers)
         w.join();
-    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(failures.load(), 0) << Nox::Utils::Encodings::wstr_to_utf8(firstFailure);
     EXPECT_EQ(journal_.getDocumentsByNumbers(kSerial, 0, UINT_MAX).size(), size_t(kThreads * kDocuments));
     EXPECT_EQ(rows(file(), "SELECT COUNT(*) FROM EJ"),
               std::vector<std::string>{std::to_string(kThreads * kDocuments * 3)});
