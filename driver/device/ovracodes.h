@@ -48,6 +48,13 @@ enum : unsigned char {
     StornoTax = 0xB9,
     DiscountByNumber = 0xBA,
     WriteFiscalProperty = 0xE8,
+    // The fiscal-storage models' own.
+    StorageCommand = 0xA4,
+    OldPosition = 0xE6,
+    OldStorno = 0xE7,
+    ReadFiscalProperty = 0xE9,
+    BeginPosition = 0xEA,
+    Position = 0xEB,
     ContinuePrint = 0xEE,
 };
 }
@@ -60,6 +67,10 @@ enum : int {
     DiagnosticParts = 50,
     LastCommand = 55,  // also the fiscal storage's state after StorageError
     DiagnosticState = 64,
+    // The fiscal-storage models' own.
+    ShiftState = 18,
+    FfdVersion = 54,
+    TaxNumbering = 59,
 };
 }
 

@@ -67,7 +67,10 @@ DeviceRig::DeviceRig(Wire w, int modelNumber, int modelFlags) : wire(w), props(N
         asked_ = [p] { return p->asked(); };
         protocol = p;
     }
-    drv.reset(new Nox::Regn::Ovra::OvraDrv(modelNumber, modelFlags, nullptr, protocol));
+    if (modelFlags & kFiscalStorageFlag)
+        drv.reset(new Nox::Regn::Ovra::OvraDrvNew(modelNumber, modelFlags, nullptr, protocol));
+    else
+        drv.reset(new Nox::Regn::Ovra::OvraDrv(modelNumber, modelFlags, nullptr, protocol));
     drv->setClock(&clock);
     drv->setSettings(settings);
     drv->enable(1);

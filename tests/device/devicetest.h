@@ -7,6 +7,7 @@
 #include "ovra20protocol.h"
 #include "ovra30protocol.h"
 #include "ovradrv.h"
+#include "ovradrvnew.h"
 #include "registermodel.h"
 #include "settings.h"
 #include "v2emulator.h"
@@ -70,6 +71,10 @@ private:
     mutable std::mutex mutex_;
     std::vector<Asked> asked_;
 };
+
+// The model-table flag of the fiscal-storage models: the rig drives them with
+// their own driver.
+constexpr int kFiscalStorageFlag = 0x400;
 
 class DeviceRig
 {

@@ -7,6 +7,7 @@ void addCommandGroups(RegisterModel &model)
 {
     addModeCommands(model);
     addReceiptCommands(model);
+    addStorageCommands(model);
 }
 
 }  // namespace regnemu

@@ -77,6 +77,10 @@ public:
         std::vector<std::string> printed;
         std::map<int, Bytes> registers;
         std::deque<int> heldModeBytes;
+        // Fiscal storage: whole records by tag, their flags, the record being written.
+        std::map<int, Bytes> fiscalProperties;
+        std::map<int, int> propertyFlags;
+        Bytes propertyBlocks;
     };
     State &state() { return state_; }
     int modeByte();
@@ -99,5 +103,6 @@ Bytes toBcd(long long value, size_t count);
 void addCommandGroups(RegisterModel &model);
 void addModeCommands(RegisterModel &model);
 void addReceiptCommands(RegisterModel &model);
+void addStorageCommands(RegisterModel &model);
 
 }  // namespace regnemu

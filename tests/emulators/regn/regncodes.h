@@ -44,6 +44,12 @@ enum : uint8_t {
     StornoTax = 0xB9,
     DiscountByNumber = 0xBA,
     WriteFiscalProperty = 0xE8,
+    StorageCommand = 0xA4,
+    OldPosition = 0xE6,
+    OldStorno = 0xE7,
+    ReadFiscalProperty = 0xE9,
+    BeginPosition = 0xEA,
+    Position = 0xEB,
     ContinuePrint = 0xEE,
 };
 }

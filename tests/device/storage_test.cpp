@@ -1,0 +1,384 @@
+// The fiscal-storage driver against the register model: fiscal properties in
+// blocks, the two registration command sets, taxes, discounts and receipt opening.
+#include "devicetest.h"
+
+#include "propertyid.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Nox::Regn;
+using Nox::Regn::Ovra::OvraDrvNew;
+namespace Result = Nox::Result;
+namespace Param = Nox::Param;
+
+namespace {
+
+constexpr int kModel = 57;
+constexpr int kFlags = 0x199 | 0x200 | kFiscalStorageFlag;
+constexpr int kNotSupportedError = 122;  // the register's "not supported here"
+constexpr int kBadRegisterError = 108;
+
+enum : uint8_t { ReadRegister = 0x91, E8 = 0xE8, E9 = 0xE9, EA = 0xEA, EB = 0xEB, E6 = 0xE6, E7 = 0xE7 };
+
+// Register 54: FFD code, two unused bytes, then day, month and year as BCD.
+Bytes register54(uint8_t ffd, Bytes date = {0x20, 0x03, 0x17})
+{
+    Bytes d{ffd, 0, 0};
+    for (uint8_t b : date)
+        d.push_back(b);
+    return d;
+}
+
+std::string hexOf(const Bytes &b, size_t from = 0, size_t count = std::string::npos)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (size_t i = from; i < b.size() && i - from < count; ++i) {
+        if (!out.empty())
+            out += ' ';
+        out += digits[b[i] >> 4];
+        out += digits[b[i] & 15];
+    }
+    return out;
+}
+
+std::vector<Bytes> withCode(const std::vector<Bytes> &commands, uint8_t code)
+{
+    std::vector<Bytes> out;
+    for (const Bytes &c : commands)
+        if (!c.empty() && c[0] == code)
+            out.push_back(c);
+    return out;
+}
+
+// Tags of the 0xE8 records in the commands, in order (first blocks only).
+std::vector<int> writtenTags(const std::vector<Bytes> &commands)
+{
+    std::vector<int> tags;
+    for (const Bytes &c : withCode(commands, E8))
+        if (c.size() >= 6 && c[3] == 0)
+            tags.push_back(c[4] | c[5] << 8);
+    return tags;
+}
+
+// First bytes of the commands, with the register number after each register read.
+std::vector<int> trace(const std::vector<Bytes> &commands)
+{
+    std::vector<int> out;
+    for (const Bytes &c : commands) {
+        out.push_back(c[0]);
+        if (c[0] == ReadRegister && c.size() > 1)
+            out.push_back(c[1]);
+    }
+    return out;
+}
+
+template <class F>
+std::pair<int, int> failureOfCode(F &&f)
+{
+    try {
+        f();
+    } catch (const Nox::Exception &e) {
+        return {e.code(), e.param()};
+    }
+    return {0, 0};
+}
+
+class Storage : public ::testing::Test
+{
+protected:
+    Storage() : rig(Wire::V2Pty, kModel, kFlags)
+    {
+        rig.model.setRegister(54, register54(2));
+        rig.props[PropertyId::SummPointPosition] = 2;
+        rig.props[PropertyId::Summ] = L"10.00";
+        rig.props[PropertyId::PositionSum] = L"10.00";
+        rig.props[PropertyId::Name] = L"Хлеб";
+    }
+    OvraDrvNew &drv() { return static_cast<OvraDrvNew &>(*rig.drv); }
+    void property(int tag, int type, const std::wstring &value, bool print = false, bool user = false)
+    {
+        Properties &p = rig.props;
+        p[PropertyId::FiscalPropertyNumber] = tag;
+        p[PropertyId::FiscalPropertyType] = type;
+        p[PropertyId::FiscalPropertyValue] = value;
+        p[PropertyId::FiscalPropertyPrint] = print;
+        p[PropertyId::FiscalPropertyUser] = user;
+    }
+    int sale() { return rig.run([&] { drv().registration(RegSale, 1000, 1000, rig.props); }); }
+
+    DeviceRig rig;
+};
+
+}  // namespace
+
+TEST_F(Storage, PropertiesTravelInBlocksOfAHundredBytesAndReadBack)
+{
+    struct Case {
+        int record;  // TLV bytes in all
+        std::vector<size_t> blocks;
+    } cases[] = {{100, {100}}, {101, {100, 1}}, {250, {100, 100, 50}}, {4, {4}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.record);
+        std::wstring hex;
+        for (int i = 0; i < c.record - 4; ++i)
+            hex += (i ? L" " : L"") + std::to_wstring(10 + i % 90);
+        property(1084, 0, hex, true, true);
+        ASSERT_EQ(rig.run([&] { drv().writeFiscalProperty(rig.props); }), 0);
+        const std::vector<Bytes> sent = rig.commands();
+        ASSERT_EQ(sent.size(), c.blocks.size());
+        for (size_t i = 0; i < sent.size(); ++i) {
+            EXPECT_EQ(hexOf(sent[i], 0, 4), hexOf({E8, 3, uint8_t(c.blocks.size()), uint8_t(i)}));
+            EXPECT_EQ(sent[i].size() - 4, c.blocks[i]);
+        }
+        rig.props[PropertyId::FiscalPropertyValue] = L"";
+        ASSERT_EQ(rig.run([&] { drv().readFiscalProperty(rig.props); }), 0);
+        EXPECT_EQ(std::wstring(rig.props[PropertyId::FiscalPropertyValue].toWString()), hex);
+        EXPECT_EQ(rig.codes(), std::vector<int>(c.blocks.size(), E9));
+    }
+}
+
+TEST_F(Storage, ReadsEveryValueType)
+{
+    struct Case {
+        int tag, type;
+        std::wstring value;
+    } cases[] = {{1021, 5, L"Кассир Иванова"}, {1055, 1, L"2"},      {1023, 2, L"1000"}, {1079, 3, L"4000000000"},
+                 {1012, 4, L"1546300800"},      {1059, 0, L"01 02 FF"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tag);
+        property(c.tag, c.type, c.value);
+        ASSERT_EQ(rig.run([&] { drv().writeFiscalProperty(rig.props); }), 0);
+        rig.props[PropertyId::FiscalPropertyValue] = L"";
+        ASSERT_EQ(rig.run([&] { drv().readFiscalProperty(rig.props); }), 0);
+        EXPECT_EQ(std::wstring(rig.props[PropertyId::FiscalPropertyValue].toWString()), c.value);
+    }
+    rig.commands();
+    // The type is judged after the exchange.
+    property(1021, 6, L"");
+    EXPECT_EQ(rig.run([&] { drv().readFiscalProperty(rig.props); }), Result::BadValue);
+    EXPECT_EQ(rig.codes(), std::vector<int>{E9});
+}
+
+TEST_F(Storage, NewerSetWritesTheAddressFirstAndTheRestInsideThePosition)
+{
+    property(1203, 5, L"111111111111");
+    drv().addFiscalProperty(rig.props);
+    property(1008, 5, L"a@b.ru");
+    drv().addFiscalProperty(rig.props);
+    property(1203, 5, L"222222222222");  // replaces the first
+    drv().addFiscalProperty(rig.props);
+    property(1021, 5, L"Кассир");
+    drv().addFiscalProperty(rig.props);
+
+    ASSERT_EQ(sale(), 0);
+    const std::vector<Bytes> sent = rig.commands();
+    // The first position is checked with the newer commands, no property written.
+    EXPECT_EQ(trace(sent), (std::vector<int>{ReadRegister, 54, EA, EB, E8, EA, E8, E8, EB}));
+    EXPECT_EQ(hexOf(sent[1]), "EA 01 01 00");
+    EXPECT_EQ(sent[2][1] & 1, 1);
+    EXPECT_EQ(hexOf(sent[4]), "EA 00 01 00");
+    EXPECT_EQ(writtenTags(sent), (std::vector<int>{1008, 1021, 1203}));
+    EXPECT_EQ(hexOf(sent[6], 8), hexOf(Bytes(12, '2')));
+    EXPECT_EQ(drv().regCommandSet(), OvraDrvNew::RegSetNewer);
+
+    // The collection is spent; a test registration writes none and keeps what is new.
+    property(1021, 5, L"Кассир");
+    drv().addFiscalProperty(rig.props);
+    ASSERT_EQ(rig.run([&] { drv().registrationTest(RegSale, 1000, 1000, rig.props); }), 0);
+    EXPECT_EQ(rig.codes(), (std::vector<int>{EA, EB}));
+    ASSERT_EQ(sale(), 0);
+    EXPECT_EQ(writtenTags(rig.commands()), std::vector<int>{1021});
+    ASSERT_EQ(sale(), 0);
+    EXPECT_TRUE(writtenTags(rig.commands()).empty());
+}
+
+TEST_F(Storage, PositionLayoutOfTheNewerSet)
+{
+    Properties &p = rig.props;
+    p[PropertyId::Summ] = L"-5.00";
+    p[PropertyId::PositionSum] = L"12.34";
+    p[PropertyId::TaxSum] = L"1.12";
+    p[PropertyId::TaxNumber] = L"3";  // 18 % in the newer numbering: 1
+    p[PropertyId::Department] = 12;
+    p[PropertyId::PositionType] = 1;
+    p[PropertyId::PositionPaymentType] = 4;
+    p[PropertyId::TaxMode] = L"1";
+    p[PropertyId::UseOnlyTaxNumber] = 1;
+    p[PropertyId::PositionQuantityType] = 1;
+    ASSERT_EQ(rig.run([&] { drv().registration(RegReturn, 123456, 2500, p); }), 0);
+    const std::vector<Bytes> eb = withCode(rig.commands(), EB);
+    ASSERT_EQ(eb.size(), 2u);
+    const Bytes &c = eb[1];
+    EXPECT_EQ(hexOf(c, 0, 42), "EB 1C 00 00 00 00 12 34 56 00 00 00 25 00 00 00 00 00 00 12 34 01 00 00 00 00 00 01 "
+                               "12 12 01 04 01 00 00 00 00 00 05 00 00 00");
+    EXPECT_EQ(c.size(), 42u + 4);
+    EXPECT_EQ(hexOf(eb[0], 0, 2), "EB 1D");  // the check of the first position
+}
+
+TEST_F(Storage, LongNamesByFormatVersionAndFirmwareDate)
+{
+    struct Case {
+        Bytes reg54;
+        Bytes reg59;
+        size_t nameBytes;
+    } cases[] = {
+        {register54(1, {0x20, 0x03, 0x17}), {0}, 64},   // FFD 1.0 from 20.03.2017
+        {register54(1, {0x21, 0x03, 0x17}), {0}, 100},  // a later firmware
+        {register54(2), {}, 100},
+        {register54(3), {}, 100},  // an unknown code reads as the newest version
+        {Bytes{1, 0, 0, 0x21, 0x03}, {0}, 64},  // no date: 2000-01-01
+    };
+    rig.props[PropertyId::Name] = std::wstring(100, L'Я');
+    for (const Case &c : cases) {
+        SCOPED_TRACE(hexOf(c.reg54));
+        DeviceRig fresh(Wire::V2Pty, kModel, kFlags);
+        fresh.model.setRegister(54, c.reg54);
+        if (!c.reg59.empty())
+            fresh.model.setRegister(59, c.reg59);
+        auto &d = static_cast<OvraDrvNew &>(*fresh.drv);
+        ASSERT_EQ(fresh.run([&] { d.registration(RegSale, 100, 1000, rig.props); }), 0);
+        const std::vector<Bytes> eb = withCode(fresh.commands(), EB);
+        ASSERT_EQ(eb.size(), 2u);
+        EXPECT_EQ(eb[1].size() - 42, c.nameBytes);
+    }
+}
+
+TEST_F(Storage, TaxNumbersByNumbering)
+{
+    struct Case {
+        const char *name;
+        Bytes reg54, reg59;
+        std::vector<int> numbers;  // register numbers of driver numbers 0..6
+    } cases[] = {
+        {"FFD 1.0, old numbering", register54(1), {0}, {0, 1, 2, 3, 4, 5, 6}},
+        {"FFD 1.0, flag set", register54(1), {4}, {0, 5, 2, 1, 6, 4, 3}},
+        {"FFD 1.05", register54(2), {}, {0, 5, 2, 1, 6, 4, 3}},
+        {"no register 54 nor 59", {}, {}, {0, 1, 2, 3, 4, 5, 6}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceRig fresh(Wire::V2Pty, kModel, kFlags);
+        if (c.reg54.empty()) {
+            fresh.model.failNext(ReadRegister, kBadRegisterError);
+            fresh.model.failNext(ReadRegister, kNotSupportedError);
+        } else {
+            fresh.model.setRegister(54, c.reg54);
+        }
+        if (!c.reg59.empty())
+            fresh.model.setRegister(59, c.reg59);
+        auto &d = static_cast<OvraDrvNew &>(*fresh.drv);
+        d.updateDeviceFfd(true);
+        for (int n = 0; n <= 6; ++n)
+            EXPECT_EQ(d.convertTaxNumber(n), c.numbers[size_t(n)]) << n;
+        EXPECT_EQ(failureOfCode([&] { d.convertTaxNumber(7); }), (std::pair<int, int>{Result::BadValue, Param::TaxNumber}));
+        EXPECT_EQ(failureOfCode([&] { d.convertTaxNumber(-1); }), (std::pair<int, int>{Result::BadValue, Param::TaxNumber}));
+    }
+}
+
+TEST_F(Storage, OlderSetWhenTheRegisterRefusesTheNewer)
+{
+    rig.model.failNext(EA, kNotSupportedError);
+    property(1021, 5, L"Кассир");
+    drv().addFiscalProperty(rig.props);
+    // Price 100.00, quantity 1.000, position sum 90.00: a discount of 10.00.
+    rig.props[PropertyId::PositionSum] = L"90.00";
+    rig.props[PropertyId::Name] = std::wstring(70, L'a');
+    ASSERT_EQ(rig.run([&] { drv().registration(RegSale, 10000, 1000, rig.props); }), 0);
+    std::vector<Bytes> sent = rig.commands();
+    EXPECT_EQ(trace(sent), (std::vector<int>{ReadRegister, 54, EA, E6, E8, E6}));
+    EXPECT_EQ(drv().regCommandSet(), OvraDrvNew::RegSetOlder);
+    const Bytes &c = sent.back();
+    ASSERT_EQ(c.size(), 104u);
+    EXPECT_EQ(sent[2][1], 0x01);  // the check
+    EXPECT_EQ(c[1], 0x00);
+    EXPECT_EQ(hexOf(c, 2, 64), hexOf(Bytes(64, 'a')));
+    EXPECT_EQ(hexOf(c, 66, 20), "00 00 00 01 00 00 00 00 00 10 00 01 00 00 00 00 00 10 00 00");
+    EXPECT_EQ(hexOf(c, 86), "00 " + hexOf(Bytes(16, '0')) + " 00");
+
+    // A position sum above the full price: a surcharge of the same amount.
+    rig.props[PropertyId::PositionSum] = L"110.00";
+    ASSERT_EQ(rig.run([&] { drv().registration(RegSale, 10000, 1000, rig.props); }), 0);
+    sent = rig.commands();
+    EXPECT_EQ(trace(sent), std::vector<int>{E6});
+    EXPECT_EQ(hexOf(sent[0], 77, 8), "01 01 00 00 00 00 10 00");
+
+    // A refusal keeps the pending properties for the next try.
+    drv().addFiscalProperty(rig.props);
+    rig.model.failNext(E6, 0x01);
+    EXPECT_NE(rig.run([&] { drv().registration(RegSale, 10000, 1000, rig.props); }), 0);
+    EXPECT_EQ(trace(rig.commands()), (std::vector<int>{E8, E6}));
+    ASSERT_EQ(rig.run([&] { drv().registration(RegSale, 10000, 1000, rig.props); }), 0);
+    EXPECT_EQ(trace(rig.commands()), (std::vector<int>{E8, E6}));
+}
+
+TEST_F(Storage, StornoGoesOutAsTheOlderCommandForThatPositionOnly)
+{
+    ASSERT_EQ(sale(), 0);
+    rig.commands();
+    ASSERT_EQ(rig.run([&] { drv().registration(RegStorno, 1000, 1000, rig.props); }), 0);
+    EXPECT_EQ(rig.codes(), std::vector<int>{E7});
+    EXPECT_EQ(drv().regCommandSet(), OvraDrvNew::RegSetNewer);
+    ASSERT_EQ(sale(), 0);
+    EXPECT_EQ(rig.codes(), (std::vector<int>{EA, EB}));
+    EXPECT_EQ(rig.run([&] { drv().registration(RegAnnulate, 1000, 1000, rig.props); }), Result::NotSupported);
+    EXPECT_TRUE(rig.commands().empty());
+}
+
+TEST_F(Storage, TaxesAndDiscounts)
+{
+    drv().updateDeviceFfd(true);  // FFD 1.05: the newer tax numbering
+    rig.commands();
+    Properties &p = rig.props;
+    struct Case {
+        const char *name;
+        std::function<void()> run;
+        std::pair<int, int> failure;
+        std::string sent;
+    } cases[] = {
+        {"tax", [&] { drv().summTax(1234567, DestinationCheque, 3, p); }, {0, 0}, "B8 00 00 01 00 00 00 01 23 45 67"},
+        {"tax on the position", [&] { drv().summTax(1, DestinationPosition, 3, p); }, {Result::NotSupported, 0}, ""},
+        {"tax number", [&] { drv().summTax(1, DestinationCheque, 7, p); }, {Result::BadValue, Param::TaxNumber}, ""},
+        {"amount", [&] { drv().discount(0, 1, 1234, DestinationCheque, DiscountSumm, p); }, {0, 0},
+         "43 00 00 01 01 00 00 00 12 34"},
+        {"percent", [&] { drv().discount(1, 0, 550, DestinationCheque, DiscountPercent, p); }, {0, 0},
+         "43 01 00 00 00 00 05 50"},
+        {"on the position", [&] { drv().discount(0, 0, 1, DestinationPosition, DiscountSumm, p); },
+         {Result::NotSupported, 0}, ""},
+        {"destination", [&] { drv().discount(0, 0, 1, DestinationType(2), DiscountSumm, p); },
+         {Result::BadValue, Param::Destination}, ""},
+        {"kind", [&] { drv().discount(0, 0, 1, DestinationCheque, DiscountType(2), p); },
+         {Result::BadValue, Param::DiscountType}, ""},
+        {"by type", [&] { drv().discountByType(0, 1, 1, DestinationCheque, p); }, {Result::NotSupported, 0}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(failureOfCode(c.run), c.failure);
+        const std::vector<Bytes> sent = rig.commands();
+        EXPECT_EQ(sent.empty() ? std::string() : hexOf(sent[0]), c.sent);
+        EXPECT_LE(sent.size(), 1u);
+    }
+}
+
+TEST_F(Storage, ReceiptOpeningWakesTheStorageAndReadsTheVersionAgain)
+{
+    rig.model.setRegister(18, {1, 0, 0, 0});  // shift open
+    rig.model.failNext(0xA4, 0x01);           // ignored
+    ASSERT_EQ(rig.run([&] { drv().openCheque(0, ChequeSale, rig.props); }), 0);
+    const std::vector<Bytes> sent = rig.commands();
+    EXPECT_EQ(trace(sent), (std::vector<int>{0xA4, ReadRegister, 18, ReadRegister, 54, 0x92}));
+    EXPECT_EQ(hexOf(sent[0]), "A4 20");
+    ASSERT_EQ(rig.run([&] { drv().openCheque(0, ChequeSale, rig.props); }), 0);
+    EXPECT_EQ(trace(rig.commands()), (std::vector<int>{0xA4, ReadRegister, 18, ReadRegister, 54, 0x92}));
+}
+
+TEST_F(Storage, CancelledReceiptDropsThePendingProperties)
+{
+    property(1021, 5, L"Кассир");
+    drv().addFiscalProperty(rig.props);
+    ASSERT_EQ(rig.run([&] { drv().cancelCheque(rig.props); }), 0);
+    ASSERT_EQ(sale(), 0);
+    EXPECT_TRUE(writtenTags(rig.commands()).empty());
+}
