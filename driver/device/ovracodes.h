@@ -50,6 +50,7 @@ enum : unsigned char {
     WriteFiscalProperty = 0xE8,
     // The fiscal-storage models' own.
     StorageCommand = 0xA4,
+    SetSerialNumber = 0x61,
     OldPosition = 0xE6,
     OldStorno = 0xE7,
     ReadFiscalProperty = 0xE9,
@@ -69,6 +70,7 @@ enum : int {
     DiagnosticState = 64,
     // The fiscal-storage models' own.
     ShiftState = 18,
+    StorageSerial = 47,
     FfdVersion = 54,
     TaxNumbering = 59,
 };

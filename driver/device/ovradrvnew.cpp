@@ -19,6 +19,7 @@ namespace Ovra {
 namespace {
 
 constexpr int kBlockBytes = 100;
+constexpr int kMaxBlocks = 255;
 constexpr int kFlagUser = 2;
 constexpr int kFlagPrint = 1;
 constexpr int kTlvHeader = 4;
@@ -103,6 +104,9 @@ void OvraDrvNew::doWriteFiscalProperty(const FiscalProperty &property)
 {
     const CmdBuf bytes = property.toArrayOvra();
     const int blocks = (bytes.size() + kBlockBytes - 1) / kBlockBytes;
+    // The block count travels in one byte: a longer value cannot be sent whole.
+    if (blocks > kMaxBlocks)
+        raiseError(Result::BadValue, Param::None, L"");
     const unsigned char flags = (property.user ? kFlagUser : 0) | (property.print ? kFlagPrint : 0);
     for (int i = 0; i < blocks; ++i) {
         CmdBuf command = commandOf({Command::WriteFiscalProperty, flags, (unsigned char)blocks, (unsigned char)i});

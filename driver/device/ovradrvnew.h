@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fiscalproperty.h"
+#include "journal.h"
 #include "ovradrv.h"
 
 #include <map>
@@ -36,6 +37,13 @@ public:
                  Properties &) override;
     int discountByType(int flags, long long sum, int number, DestinationType destination, Properties &) override;
     using OvraDrv::discount;
+    int getRegister(Properties &, int number, int first, int second) override;
+    int report(ReportType, Properties &) override;
+    int setSerialNumber(const std::wstring &serial, Properties &) override;
+    int addFormattedTextAttribute(Properties &) override;
+    int systemOperation(Properties &) override;
+    int runFNCommand(const std::wstring &command, std::wstring &answer, Properties &) override;
+    void printDocumentsFromJournal(const std::vector<Journal::IJournal::Document> &documents);
 
     void updateDeviceFfd(bool force);
     bool canPrintLongName() const;

@@ -33,6 +33,8 @@ enum Code : int {
     ReturnChequeOpen = -3821,
     WrongPassword = -3825,
     FiscalMemoryLocked = -3842,
+    NoSuchDocument = -3855,
+    BadRange = -3869,
     NoPrinterLink = -3873,
     ReportInterrupted = -3883,
     ZReportInterrupted = -3894,
@@ -76,6 +78,7 @@ enum Number : int {
     Department = -8,
     Summ = -9,
     Password = -19,
+    SerialNumber = -32,
     Destination = -34,
     TaxNumber = -40,
     Barcode = -41,
@@ -91,6 +94,7 @@ enum Number : int {
     Scale = -100,
     DiscountType = -111,
     DiscountNumber = -113,
+    SystemOperationData = -208,
 };
 
 }  // namespace Param

@@ -2,10 +2,12 @@
 // blocks, the two registration command sets, taxes, discounts and receipt opening.
 #include "devicetest.h"
 
+#include "journal.h"
 #include "propertyid.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace Nox::Regn;
@@ -138,6 +140,11 @@ TEST_F(Storage, PropertiesTravelInBlocksOfAHundredBytesAndReadBack)
         EXPECT_EQ(std::wstring(rig.props[PropertyId::FiscalPropertyValue].toWString()), hex);
         EXPECT_EQ(rig.codes(), std::vector<int>(c.blocks.size(), E9));
     }
+    // More blocks than the count byte can tell: refused before anything is sent.
+    property(1084, 5, std::wstring(255 * 100 - 3, L'a'));
+    EXPECT_EQ(failureOfCode([&] { drv().writeFiscalProperty(rig.props); }),
+              (std::pair<int, int>{Result::BadValue, Param::None}));
+    EXPECT_TRUE(rig.commands().empty());
 }
 
 TEST_F(Storage, ReadsEveryValueType)
@@ -381,4 +388,236 @@ TEST_F(Storage, CancelledReceiptDropsThePendingProperties)
     ASSERT_EQ(rig.run([&] { drv().cancelCheque(rig.props); }), 0);
     ASSERT_EQ(sale(), 0);
     EXPECT_TRUE(writtenTags(rig.commands()).empty());
+}
+
+// Readings, journal printing and service commands ----------------------------------
+
+TEST_F(Storage, RegisterReadings)
+{
+    Properties &p = rig.props;
+    drv().updateDeviceFfd(true);  // FFD 1.05: tax number 3 is the register's 1
+    rig.commands();
+
+    rig.model.setRegister(54, {1, 2, 2, 0x20, 0x03, 0x17});
+    ASSERT_EQ(rig.run([&] { drv().getRegister(p, 54, 0, 0); }), 0);
+    EXPECT_EQ(p[PropertyId::DeviceFfdVersion].toInt(), 100);
+    EXPECT_EQ(p[PropertyId::FNFfdVersion].toInt(), 105);
+    EXPECT_EQ(p[PropertyId::FfdVersion].toInt(), 105);
+    EXPECT_EQ(p[PropertyId::DateDay].toInt() * 1000000 + p[PropertyId::DateMonth].toInt() * 10000 +
+                  p[PropertyId::DateYear].toInt(),
+              20032017);
+    rig.model.setRegister(54, {3, 9, 1, 0x20});  // no date
+    ASSERT_EQ(rig.run([&] { drv().getRegister(p, 54, 0, 0); }), 0);
+    EXPECT_EQ(p[PropertyId::FfdVersion].toInt(), 100);
+    EXPECT_EQ(p[PropertyId::DeviceFfdVersion].toInt(), 110);
+    EXPECT_EQ(p[PropertyId::DateYear].toInt(), 2000);
+    rig.model.failNext(ReadRegister, kBadRegisterError);
+    ASSERT_EQ(rig.run([&] { drv().getRegister(p, 54, 0, 0); }), 0);
+    EXPECT_EQ(p[PropertyId::FNFfdVersion].toInt(), 100);
+    rig.commands();
+
+    struct Case {
+        int number, first, second;
+        Bytes data;
+        std::string sent;
+        double summ;
+    } cases[] = {
+        {31, 1, 3, {0x00, 0x12, 0x34, 0x56}, "91 1F 01 01", 1234.56},
+        {60, 2, 6, {0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x99}, "91 3C 02 03", 1000.0},
+        {61, 4, 1, {0x00, 0x00, 0x00, 0x12, 0x34, 0x77}, "91 3D 06 01", 12.34},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.number);
+        rig.model.setRegister(c.number, c.data);
+        p[PropertyId::Summ] = 0.0;
+        p[PropertyId::INN] = L"untouched";
+        ASSERT_EQ(rig.run([&] { drv().getRegister(p, c.number, c.first, c.second); }), 0);
+        const std::vector<Bytes> sent = rig.commands();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(hexOf(sent[0]), c.sent);
+        EXPECT_DOUBLE_EQ(p[PropertyId::Summ].toDouble(), c.summ);
+        EXPECT_EQ(std::wstring(p[PropertyId::INN].toWString()), L"untouched");
+    }
+}
+
+TEST_F(Storage, TaxpayerNumbersComeFromTheStorageUnlessTheRegisterKeepsThem)
+{
+    Properties &p = rig.props;
+    property(1018, 5, L"7701234567");
+    drv().writeFiscalProperty(p);
+    property(1037, 5, L"12345");
+    drv().writeFiscalProperty(p);
+    rig.model.setRegister(59, {0});
+    rig.commands();
+    p[PropertyId::Session] = 7;
+    ASSERT_EQ(rig.run([&] { drv().getRegister(p, 27, 0, 0); }), 0);
+    EXPECT_EQ(std::wstring(p[PropertyId::INN].toWString()), L"7701234567  ");
+    EXPECT_EQ(std::wstring(p[PropertyId::MachineNumber].toWString()), L"0000000000012345    ");
+    EXPECT_EQ(p[PropertyId::Session].toInt(), 0);
+    EXPECT_EQ(p[PropertyId::DateYear].toInt(), 2000);
+    EXPECT_EQ(trace(rig.commands()), (std::vector<int>{ReadRegister, 59, E9, E9}));
+
+    // With the register's own numbers (bit 0), or a storage that lacks them,
+    // the register's reading of 27 is used.
+    rig.model.setRegister(59, {1});
+    rig.run([&] { drv().getRegister(p, 27, 0, 0); });
+    std::vector<int> sent = trace(rig.commands());
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(std::vector<int>(sent.begin(), sent.begin() + 2), (std::vector<int>{ReadRegister, 59}));
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), E9), 0);
+}
+
+TEST_F(Storage, SerialNumbers)
+{
+    struct Case {
+        std::wstring serial;
+        std::string sent;
+    } cases[] = {
+        {L"12345678", "61 00 00 00 12 34 56 78"},
+        {L"12345678901234", "61 12 34 56 78 90 12 34"},
+        {L"123456789012345", ""},
+        {L"12a", ""},
+        {L"-1", ""},
+        {L"", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.serial.begin(), c.serial.end()));
+        const auto failure = failureOfCode([&] { drv().setSerialNumber(c.serial, rig.props); });
+        const std::vector<Bytes> sent = rig.commands();
+        if (c.sent.empty()) {
+            EXPECT_EQ(failure, (std::pair<int, int>{Result::BadValue, Param::SerialNumber}));
+            EXPECT_TRUE(sent.empty());
+        } else {
+            EXPECT_EQ(failure.first, 0);
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(hexOf(sent[0]), c.sent);
+        }
+    }
+}
+
+TEST_F(Storage, FormattedTextAsAFiscalAttribute)
+{
+    Properties &p = rig.props;
+    p[PropertyId::Caption] = L"";
+    p[PropertyId::ReceiptFont] = 0x103;
+    p[PropertyId::ReceiptFontHeight] = 2;
+    p[PropertyId::ReceiptLinespacing] = 5;
+    p[PropertyId::ReceiptBrightness] = 15;
+    p[PropertyId::CheckAttributeNumber] = 1192;
+    ASSERT_EQ(rig.run([&] { drv().addFormattedTextAttribute(p); }), 0);
+    EXPECT_EQ(hexOf(rig.commands().at(0)), "87 00 04 03 03 05 0F 01 01 00 A8 04 20");
+
+    struct Case {
+        PropertyId::Id id;
+        int value;
+        int param;
+    } cases[] = {{PropertyId::ReceiptFontHeight, 3, Param::ReceiptFontHeight},
+                 {PropertyId::ReceiptLinespacing, 16, Param::ReceiptLinespacing},
+                 {PropertyId::ReceiptBrightness, -1, Param::ReceiptBrightness}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.param);
+        Properties bad = p;
+        bad[c.id] = c.value;
+        EXPECT_EQ(failureOfCode([&] { drv().addFormattedTextAttribute(bad); }),
+                  (std::pair<int, int>{Result::BadValue, c.param}));
+        EXPECT_TRUE(rig.commands().empty());
+    }
+}
+
+TEST_F(Storage, SystemOperations)
+{
+    Properties &p = rig.props;
+    p[PropertyId::SystemOperationType] = 1;
+    p[PropertyId::SystemOperationData] = L"01 02 03";
+    ASSERT_EQ(rig.run([&] { drv().systemOperation(p); }), 0);
+    Bytes expected{0xEF, 0x04, 1, 2, 3};
+    expected.resize(103, 0);
+    EXPECT_EQ(hexOf(rig.commands().at(0)), hexOf(expected));
+
+    p[PropertyId::SystemOperationType] = 3;
+    ASSERT_EQ(rig.run([&] { drv().systemOperation(p); }), 0);
+    EXPECT_EQ(rig.commands().at(0).size(), 254u);
+
+    rig.model.setAnswer(0xEF, {0x0A, 0xFF});
+    p[PropertyId::SystemOperationType] = 2;
+    ASSERT_EQ(rig.run([&] { drv().systemOperation(p); }), 0);
+    EXPECT_EQ(std::wstring(p[PropertyId::SystemOperationResult].toWString()), L"0A FF");
+    EXPECT_EQ(hexOf(rig.commands().at(0)), "EF 05");
+
+    std::wstring tooLong;
+    for (int i = 0; i < 102; ++i)
+        tooLong += i ? L" 00" : L"00";
+    struct Case {
+        int type;
+        std::wstring data;
+        std::pair<int, int> failure;
+    } cases[] = {
+        {1, tooLong, {Result::BadValue, Param::SystemOperationData}},
+        {1, L"1 2", {Result::BadValue, Param::SystemOperationData}},
+        {4, L"", {Result::NotSupported, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        p[PropertyId::SystemOperationType] = c.type;
+        p[PropertyId::SystemOperationData] = c.data;
+        EXPECT_EQ(failureOfCode([&] { drv().systemOperation(p); }), c.failure);
+        EXPECT_TRUE(rig.commands().empty());
+    }
+}
+
+TEST_F(Storage, RawStorageCommands)
+{
+    rig.model.setAnswer(0xA4, {0x12, 0x34});
+    rig.props[PropertyId::TimeoutENQ] = 7000;
+    std::wstring answer = L"stale";
+    ASSERT_EQ(rig.run([&] { drv().runFNCommand(std::wstring{wchar_t(0x30), wchar_t(0x1FF)}, answer, rig.props); }),
+              0);
+    EXPECT_EQ(answer, (std::wstring{wchar_t(0x12), wchar_t(0x34)}));
+    const std::vector<Asked> asked = rig.asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(hexOf(asked[0].command), "A4 30 FF");
+    EXPECT_EQ(asked[0].timeout, 7000);
+}
+
+TEST_F(Storage, JournalReportsPrintStoredDocumentsAgain)
+{
+    const std::string serial = "9999078900005555";
+    rig.model.setRegister(47, Bytes(serial.begin(), serial.end()));
+    Journal::IJournal::DocumentLine line;
+    line.text = L"КАССОВЫЙ ЧЕК";
+    line.font = 1;
+    line.height = 1;
+    line.lineSpacing = 2;
+    line.brightness = 3;
+    line.doubleWidth = false;
+    Journal::IJournal::DocumentLine total = line;
+    total.text = L"ИТОГ";
+    total.font = 2;
+    total.height = 0;
+    tm time{};
+    Journal::IJournal::get().writeDocument(std::wstring(serial.begin(), serial.end()), 3, 17, {line, total}, time);
+
+    Properties &p = rig.props;
+    p[PropertyId::DocNumber] = 17;
+    p[PropertyId::DocNumberEnd] = 17;
+    ASSERT_EQ(rig.run([&] { drv().report(50, p); }), 0);
+    std::vector<Bytes> sent = rig.commands();
+    EXPECT_EQ(trace(sent), (std::vector<int>{0xA4, ReadRegister, 47, 0x87, 0x87}));
+    EXPECT_EQ(hexOf(sent[2], 0, 12), "87 00 01 01 31 02 03 01 01 00 00 00");
+    EXPECT_EQ(hexOf(sent[3], 0, 7), "87 00 01 02 30 02 03");
+    EXPECT_EQ(rig.model.printed().size(), 2u);
+
+    p[PropertyId::Session] = 3;
+    p[PropertyId::SessionEnd] = 4;
+    ASSERT_EQ(rig.run([&] { drv().report(51, p); }), 0);
+    EXPECT_EQ(withCode(rig.commands(), 0x87).size(), 2u);
+
+    p[PropertyId::DocNumber] = 5;
+    p[PropertyId::DocNumberEnd] = 4;
+    EXPECT_EQ(rig.run([&] { drv().report(50, p); }), Result::BadRange);
+    EXPECT_EQ(trace(rig.commands()), std::vector<int>{0xA4});
+    p[PropertyId::DocNumber] = 18;
+    p[PropertyId::DocNumberEnd] = 100;
+    EXPECT_EQ(rig.run([&] { drv().report(50, p); }), Result::NoSuchDocument);
+    EXPECT_EQ(trace(rig.commands()), (std::vector<int>{0xA4, ReadRegister, 47}));
 }

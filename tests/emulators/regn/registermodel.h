@@ -47,6 +47,8 @@ public:
     void holdModeByte(int modeByte, int polls);
     // Fixed content of a register read (after the answer code and error byte).
     void setRegister(int number, const Bytes &data);
+    // Fixed answer data of the fiscal storage's pass-through (0xA4) and system read (0xEF 05).
+    void setAnswer(uint8_t command, const Bytes &data);
 
     // State, read and set by tests (under the lock).
     int mode() const;
@@ -81,6 +83,9 @@ public:
         std::map<int, Bytes> fiscalProperties;
         std::map<int, int> propertyFlags;
         Bytes propertyBlocks;
+        // Answers of the storage's pass-through and system reads; the system data written.
+        std::map<uint8_t, Bytes> fixedAnswers;
+        Bytes systemData;
     };
     State &state() { return state_; }
     int modeByte();

@@ -50,6 +50,8 @@ enum : uint8_t {
     ReadFiscalProperty = 0xE9,
     BeginPosition = 0xEA,
     Position = 0xEB,
+    SystemOperation = 0xEF,
+    SetSerialNumber = 0x61,
     ContinuePrint = 0xEE,
 };
 }
