@@ -1,5 +1,6 @@
 // The operator program: single instance, locale, log, settings; then the
-// task engine and the device server process, and the event loop.
+// main window, which builds the task engine and the device server process,
+// and the event loop.
 
 #include <QDebug>
 #include <QFileInfo>
@@ -9,7 +10,7 @@
 #include "qlogger.h"
 #include "singleapp.h"
 #include "stopsignals.h"
-#include "xconsolehost.h"
+#include "mainconsole.h"
 
 QLogger QLog(QStringLiteral("DozerIduzu"));
 bool isDebug = false;
@@ -79,11 +80,23 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    auto *host = new XConsoleHost(arguments);
-    QObject::connect(&app, &SingleApplication::messageAvailable, host,
-                     &XConsoleHost::ReceiveMessageFromOtherInstance);
     isDebug = settings.isDebugOn;
+    // The window hides into the tray: only its own close ends the program.
+    app.setQuitOnLastWindowClosed(false);
+    auto *window = new MainConsole;
+    QObject::connect(&app, &SingleApplication::messageAvailable, window,
+                     &MainConsole::ReceiveMessageFromOtherInstance);
+    QObject::connect(window, &MainConsole::sigClosed, &app, &QCoreApplication::quit);
+    if (arguments.contains(QStringLiteral("hide"))) {
+        window->showMinimized();
+        window->hide();
+    } else {
+        window->show();
+    }
     const int result = app.exec();
-    delete host;
+    // A stop signal ends the loop: the window closes without asking, stopping
+    // child and engine as any close does.
+    window->closeWithoutAsking();
+    delete window;
     return result;
 }

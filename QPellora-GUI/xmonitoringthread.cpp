@@ -55,17 +55,29 @@ XMonitoringThread::~XMonitoringThread() = default;
 
 void XMonitoringThread::setPathWorkDir(QString path)
 {
-    workDir_.setPath(path);
-    workDir_.setFilter(QDir::Files);
-    workDir_.setSorting(QDir::Name);
-    if (!workDir_.exists())
+    if (!QDir(path).exists())
         QDir().mkdir(path);
+    QMutexLocker locker(&handOverLock_);
+    workFolder_ = path;
 }
 
 void XMonitoringThread::setQpelloraAddress(QString host, quint64 port)
 {
+    QMutexLocker locker(&handOverLock_);
     serverHost_ = host;
     serverPort_ = quint16(port);
+}
+
+QString XMonitoringThread::workFolder() const
+{
+    QMutexLocker locker(&handOverLock_);
+    return workFolder_;
+}
+
+QPair<QString, quint16> XMonitoringThread::serverAddress() const
+{
+    QMutexLocker locker(&handOverLock_);
+    return {serverHost_, serverPort_};
 }
 
 void XMonitoringThread::addTasks(QQueue<XConvert::strQueueData> tasks)
@@ -122,7 +134,8 @@ XMonitoringThread::sResultDoneCommand XMonitoringThread::slotSendCommand(QString
     QTcpSocket socket;
     lastRequest_ = request;
     socket.abort();
-    socket.connectToHost(serverHost_, serverPort_);
+    const QPair<QString, quint16> address = serverAddress();
+    socket.connectToHost(address.first, address.second);
     const bool connected = socket.waitForConnected(limits_.connectMs);
     if (!connected || socket.state() != QAbstractSocket::ConnectedState) {
         qWarning() << (connected ? "Кассовый сервер не отвечает!" : "Данные от кассового сервера не поступили!");
@@ -361,7 +374,7 @@ void XMonitoringThread::rest(int ms, bool wakeable)
 void XMonitoringThread::removeAnswersByParam(QStringList nameFilters, int seconds)
 {
     const QDateTime limit = now().addSecs(-seconds);
-    for (const QFileInfo &file : workDir_.entryInfoList(nameFilters, QDir::Files, QDir::Name)) {
+    for (const QFileInfo &file : QDir(workFolder()).entryInfoList(nameFilters, QDir::Files, QDir::Name)) {
         // The cloud answer not yet delivered is kept until it is.
         if (file.fileName() == QLatin1String(XHttpTransport::storedAnswerName))
             continue;

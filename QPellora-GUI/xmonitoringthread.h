@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFileInfo>
+#include <QMutex>
 #include <QQueue>
 #include <QSemaphore>
 #include <QString>
@@ -69,6 +70,8 @@ public:
     explicit XMonitoringThread(eWorkMode mode);
     ~XMonitoringThread() override;
 
+    // Both may be called from the GUI thread while the engine runs: the values
+    // are handed over under a lock and taken by the engine at its next use.
     void setPathWorkDir(QString path);
     void setQpelloraAddress(QString host, quint64 port);
     void addTasks(QQueue<XConvert::strQueueData> tasks);
@@ -95,7 +98,8 @@ public:
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
     void setExchangeLimits(const ExchangeLimits &limits) { limits_ = limits; }
 
-    bool isCoreAutoStart = true;
+    // Written by the window's thread, read by the engine's watchdog.
+    std::atomic<bool> isCoreAutoStart{true};
 
 signals:
     void sigError(QString);
@@ -117,13 +121,17 @@ public slots:
 
 private:
     QDateTime now() const { return clock_(); }
+    QString workFolder() const;
+    QPair<QString, quint16> serverAddress() const;
     QList<XConvert::strQueueData> executeQueue(int pauseMs, bool stopOnFailure);
 
     QString lastAnswerCode_;
     bool lastExchangeOk_ = false;
     QDomDocument lastAnswerDocument_;
     eWorkMode workMode_;
-    QDir workDir_;
+    // Guards the work folder and the device server's address.
+    mutable QMutex handOverLock_;
+    QString workFolder_;
     QString lastRequest_;
     QString serverHost_;
     quint16 serverPort_ = 0;
@@ -160,6 +168,13 @@ public slots:
     // Ends the loop after the cycle in which it is seen; never kills the thread.
     void terminate();
     void slotNeedLoadRegisters();
+    // Asks for a register poll from any thread; the loop makes it at its next
+    // turn, on the engine's own thread.
+    void requestRegisterPoll()
+    {
+        registerPollRequested_ = true;
+        wakeUp();
+    }
     void slotGetDeviceStatus();
     void getHTTPTasksAndStoreToFile();
 
@@ -186,6 +201,7 @@ private:
 
     std::atomic<bool> paused_{false};
     std::atomic<bool> stop_{false};
+    std::atomic<bool> registerPollRequested_{false};
     QFileInfo currentScanFile_;
     QFileInfo previousScanFile_;
     QStringList registerPollList_;

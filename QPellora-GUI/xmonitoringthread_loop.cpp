@@ -103,7 +103,7 @@ void XMonitoringThread::slotNeedLoadRegisters()
 
 void XMonitoringThread::slotGetDeviceStatus()
 {
-    XFiles::writeNew(QStringLiteral("%1/internalSRequests-%2").arg(workDir_.path(), timeStamp(now())),
+    XFiles::writeNew(QStringLiteral("%1/internalSRequests-%2").arg(workFolder(), timeStamp(now())),
                      QStringLiteral(".int"), QByteArrayLiteral("d;\n"));
 }
 
@@ -122,7 +122,7 @@ bool XMonitoringThread::isDue(const QDateTime &last, qint64 seconds) const
 
 QFileInfoList XMonitoringThread::taskFiles(const QStringList &patterns) const
 {
-    return QDir(workDir_.path()).entryInfoList(patterns, QDir::Files, QDir::Name);
+    return QDir(workFolder()).entryInfoList(patterns, QDir::Files, QDir::Name);
 }
 
 void XMonitoringThread::runAsHTTPMode()
@@ -184,7 +184,9 @@ void XMonitoringThread::runCycle()
     const bool online = kkmValues_->isOnline;
     const bool canPrint = online || settings_.isUsePrinter;
 
-    if (!settings_.host.isEmpty() && isDue(lastStatusPoll_, online ? statusPollOnlineS : statusPollOfflineS)) {
+    const bool pollAsked = registerPollRequested_.exchange(false);
+    if (!settings_.host.isEmpty()
+        && (pollAsked || isDue(lastStatusPoll_, online ? statusPollOnlineS : statusPollOfflineS))) {
         lastStatusPoll_ = now();
         qDebug() << "-------------------  Внутренний запрос состояний сервера ---------------";
         slotNeedLoadRegisters();
@@ -331,7 +333,7 @@ void XMonitoringThread::getHTTPTasksAndStoreToFile()
         return;
     }
     qDebug() << "Получено активное задание WebAPI (id!=0)";
-    const QString idFile = workDir_.path() + QStringLiteral("/web-task.id");
+    const QString idFile = workFolder() + QStringLiteral("/web-task.id");
     QFile last(idFile);
     if (last.open(QIODevice::ReadOnly) && QString::fromUtf8(last.readAll()).trimmed().toLongLong() == id) {
         qCritical() << "ИД полученного WebAPI пакета и последнего исполненного совпадают. Пакет с задание "
@@ -344,7 +346,7 @@ void XMonitoringThread::getHTTPTasksAndStoreToFile()
     }
     last.close();
     XFiles::writeWhole(QStringLiteral("%1/web-task-%2-id=%3.txt")
-                           .arg(workDir_.path(), now().toString(QStringLiteral("yyyyMMdd-hhmmsszzz")))
+                           .arg(workFolder(), now().toString(QStringLiteral("yyyyMMdd-hhmmsszzz")))
                            .arg(id),
                        cloud_->taskText.toUtf8());
     cloudPackageId_ = id;

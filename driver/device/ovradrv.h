@@ -113,7 +113,7 @@ public:
     int eklzActivate(Properties &) override;
     int eklzCloseArchive(Properties &) override;
     int fiscalRange(Properties &) override;
-    Reports::AbstractReport *beginReport(ReportType, Properties &, bool) override;
+    Nox::Regn::Reports::AbstractReport *beginReport(ReportType, Properties &, bool) override;
     int uploadPicture(Nox::Graphic::Picture &, int &, Properties &) override;
     int downloadPicture(Nox::Graphic::Picture &, int, Properties &) override;
     int printPictureFromMemory(int, int, Properties &) override;
@@ -237,6 +237,19 @@ public:
     CmdBuf toOvra(const std::wstring &text) const;
     int receiptLineWidth() const { return lineWidth_; }
 
+    // The register's two-digit years: below 90 this century, else the last.
+    static int fullYear(int year);
+    void processEcrDateToProps(int day, int month, int year, Properties &);
+    void processEcrDateEndToProps(int day, int month, int year, Properties &);
+    void processEcrTimeToProps(int hour, int minute, int second, Properties &);
+    void processEcrTimeEndToProps(int hour, int minute, int second, Properties &);
+    // Reads a value; `raw` receives the register's answer.
+    int getValue(CmdBuf &raw, double &value, int number, Properties &);
+    // Register 18: whether a shift is open.
+    bool isSessionOpened();
+    // A register sum in money units, by SummPointPosition.
+    double money(long long value, Properties &) const;
+
     // Tests shorten the long waits with a clock of their own; not owned.
     void setClock(DriverClock *clock);
 
@@ -253,6 +266,11 @@ protected:
                        const std::vector<std::function<void()>> &waits);
     int modeFlags(Properties &properties) const;
     int checkRegistration(RegistrationType type, long long price, long long quantity, Properties &properties);
+    void decodeRegister(Properties &, int number, const CmdBuf &answer);
+    void decodeErrorParts(Properties &, const CmdBuf &answer);
+    // Writes the last fiscal document into the electronic journal; failures are logged only.
+    void journalLastDocument(Properties &);
+    virtual void writeLastFiscalDocumentToJournal(Properties &);
 
     const Tables *tables_;
     Model model_;

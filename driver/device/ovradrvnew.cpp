@@ -161,7 +161,7 @@ void OvraDrvNew::updateDeviceFfd(bool force)
     if (!force && deviceFfd_ != FfdUnknown)
         return;
     try {
-        const CmdBuf answer = getReg(Register::FfdVersion, 0, 0);
+        const CmdBuf answer = getReg(Register::FfdVersions, 0, 0);
         const Answer a(answer);
         const int version = a.byte(VersionByte);
         deviceFfd_ = version == 1 ? Ffd100 : version == 2 ? Ffd105 : Ffd110;

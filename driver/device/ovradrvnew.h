@@ -66,7 +66,6 @@ private:
     int registrationFlags(Properties &properties) const;
     // Writes every collected property, in ascending tag order; keeps them.
     void writePending();
-    bool isSessionOpened();
 
     std::map<int, FiscalProperty> fiscalProperties_;
     int regCommandSet_ = RegSetUnknown;

@@ -214,12 +214,6 @@ void OvraDrvNew::executeOldRegCommand(RegistrationType type, int flags, const st
     query(command, kDefaultFlags, kPositionMs);
 }
 
-bool OvraDrvNew::isSessionOpened()
-{
-    enum { OpenByte = 2 };
-    return Answer(getReg(Register::ShiftState, 0, 0)).byte(OpenByte) != 0;
-}
-
 int OvraDrvNew::cancelCheque(Properties &p)
 {
     resetFiscalProperties(p);

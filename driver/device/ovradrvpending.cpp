@@ -19,38 +19,13 @@ T notSupported()
 
 // Not carried yet.
 std::wstring OvraDrv::enabledProtocols() const { return notSupported<std::wstring>(); }
-int OvraDrv::info(Properties &) { return notSupported<int>(); }
-int OvraDrv::beep(Properties &) { return notSupported<int>(); }
-int OvraDrv::sound(int, int, Properties &) { return notSupported<int>(); }
-int OvraDrv::openDrawer(Properties &) { return notSupported<int>(); }
-int OvraDrv::advancedOpenDrawer(Properties &) { return notSupported<int>(); }
-int OvraDrv::cut(int, Properties &) { return notSupported<int>(); }
-int OvraDrv::testConnector(int, Properties &) { return notSupported<int>(); }
-int OvraDrv::setSerialNumber(const std::wstring &, Properties &) { return notSupported<int>(); }
-int OvraDrv::moveCash(CashMoveDirection, int, long long, Properties &) { return notSupported<int>(); }
-int OvraDrv::openSession(int, const std::wstring &, Properties &) { return notSupported<int>(); }
-int OvraDrv::getRegister(Properties &, int, int, int) { return notSupported<int>(); }
-int OvraDrv::report(ReportType, Properties &) { return notSupported<int>(); }
 int OvraDrv::printPicture(Nox::Graphic::Picture &, int, Properties &) { return notSupported<int>(); }
 int OvraDrv::printBarcode(const std::wstring &, BarcodeType, Properties &) { return notSupported<int>(); }
 int OvraDrv::printSoftBarcode(Nox::Graphic::Picture &, Properties &) { return notSupported<int>(); }
-int OvraDrv::setValue(double, int, Properties &) { return notSupported<int>(); }
-int OvraDrv::value(double &, int, Properties &) { return notSupported<int>(); }
-int OvraDrv::valueMapping(std::wstring &, int, Properties &) { return notSupported<int>(); }
 int OvraDrv::setCaption(const std::wstring &, int, Properties &) { return notSupported<int>(); }
 int OvraDrv::caption(std::wstring &, int, Properties &) { return notSupported<int>(); }
-int OvraDrv::fiscalization(Properties &) { return notSupported<int>(); }
-int OvraDrv::techZero(Properties &) { return notSupported<int>(); }
-int OvraDrv::resetSummary(Properties &) { return notSupported<int>(); }
 int OvraDrv::setTableField(int, int, int, FieldType, const std::wstring &, Properties &) { return notSupported<int>(); }
 int OvraDrv::tableField(int, int, int, FieldType, std::wstring &, Properties &) { return notSupported<int>(); }
-int OvraDrv::runCommand(const std::wstring &, std::wstring &, Properties &) { return notSupported<int>(); }
-int OvraDrv::initTables(Properties &) { return notSupported<int>(); }
-int OvraDrv::eklzStatus(long long &, Properties &) { return notSupported<int>(); }
-int OvraDrv::eklzActivate(Properties &) { return notSupported<int>(); }
-int OvraDrv::eklzCloseArchive(Properties &) { return notSupported<int>(); }
-int OvraDrv::fiscalRange(Properties &) { return notSupported<int>(); }
-Reports::AbstractReport *OvraDrv::beginReport(ReportType, Properties &, bool) { return notSupported<Reports::AbstractReport *>(); }
 int OvraDrv::uploadPicture(Nox::Graphic::Picture &, int &, Properties &) { return notSupported<int>(); }
 int OvraDrv::downloadPicture(Nox::Graphic::Picture &, int, Properties &) { return notSupported<int>(); }
 int OvraDrv::printPictureFromMemory(int, int, Properties &) { return notSupported<int>(); }
@@ -62,8 +37,6 @@ int OvraDrv::clearPictureArray(Properties &) { return notSupported<int>(); }
 int OvraDrv::clearBarcodeArray(Properties &) { return notSupported<int>(); }
 int OvraDrv::deleteLastBarcode(Properties &) { return notSupported<int>(); }
 int OvraDrv::downloadBarcode(std::wstring &, int, Properties &) { return notSupported<int>(); }
-int OvraDrv::demoPrint(Properties &) { return notSupported<int>(); }
-int OvraDrv::poweroff(Properties &) { return notSupported<int>(); }
 int OvraDrv::openDirectory(const std::wstring &, Properties &) { return notSupported<int>(); }
 int OvraDrv::readDirectory(std::wstring &, int &, Properties &) { return notSupported<int>(); }
 int OvraDrv::closeDirectory(Properties &) { return notSupported<int>(); }
@@ -84,22 +57,14 @@ int OvraDrv::openPinPad(Properties &) { return notSupported<int>(); }
 int OvraDrv::closePinPad(Properties &) { return notSupported<int>(); }
 int OvraDrv::modemStatus(Properties &) { return notSupported<int>(); }
 int OvraDrv::pinPadStatus(Properties &) { return notSupported<int>(); }
-int OvraDrv::deviceMetrics(Properties &) { return notSupported<int>(); }
-int OvraDrv::currentStatus(Properties &) { return notSupported<int>(); }
-int OvraDrv::currentMode(Properties &) { return notSupported<int>(); }
-long long OvraDrv::lastSummary() { return notSupported<long long>(); }
-int OvraDrv::eklzKpk(Properties &) { return notSupported<int>(); }
 int OvraDrv::uploadBarcode(const std::wstring &, BarcodeType, Properties &) { return notSupported<int>(); }
 int OvraDrv::barcodeArrayStatus(int &, int &, Properties &) { return notSupported<int>(); }
-int OvraDrv::getUnitVersion(int, Properties &) { return notSupported<int>(); }
 int OvraDrv::writeToWiFi(const std::wstring &, Properties &) { return notSupported<int>(); }
 std::wstring OvraDrv::readFromWiFi(int, Properties &) { return notSupported<std::wstring>(); }
 int OvraDrv::wiFiStatus(Properties &) { return notSupported<int>(); }
 int OvraDrv::openWiFi(const std::wstring &, int, Properties &) { return notSupported<int>(); }
 int OvraDrv::closeWiFi(Properties &) { return notSupported<int>(); }
 int OvraDrv::powerWiFi(bool, Properties &) { return notSupported<int>(); }
-int OvraDrv::setDateTime(int, int, int, int, int, int, Properties &) { return notSupported<int>(); }
-int OvraDrv::getJournalStatus(Properties &) { return notSupported<int>(); }
 
 // The fiscal-storage driver's own.
 int OvraDrv::writeFiscalProperty(Properties &) { return notSupported<int>(); }

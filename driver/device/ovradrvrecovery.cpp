@@ -21,19 +21,26 @@ constexpr unsigned char kAnswerOk = 'U';
 
 }  // namespace
 
+// After a failed wait only the register's word that the command ended well
+// settles the operation: a report that may still be running is no success.
 void OvraDrv::completionCheck(int command, std::exception_ptr waitFailure)
 {
     CmdBuf state;
     try {
         state = getReg(Register::LastCommand, 0, 0);
     } catch (const Nox::Exception &e) {
-        if (e.code() != Result::NotSupported && e.code() != Result::BadRegister && waitFailure)
+        if (waitFailure)
             std::rethrow_exception(waitFailure);
+        if (e.code() != Result::NotSupported && e.code() != Result::BadRegister)
+            log().write_log(2, L"Итог команды не прочитан (%d)", e.code());
         return;
     }
     const Answer a(state);
-    if (a.has(3, 3) && a.byte(3) == command && a.byte(4) == kAnswerOk && a.byte(5) != 0)
+    const bool named = a.has(3, 3) && a.byte(3) == command && a.byte(4) == kAnswerOk;
+    if (named && a.byte(5) != 0)
         raiseError(protocol_->errorOvraToRegn(a.byte(5)), Param::None, L"");
+    if (waitFailure && !named)
+        std::rethrow_exception(waitFailure);
 }
 
 void OvraDrv::longOperation(const CmdBuf &command, int timeout, const std::vector<std::function<void()>> &waits)

@@ -72,3 +72,20 @@ QString QFixedPaths::priceListFolder()
 {
     return rooted(QStringLiteral("/var/cache/Marbelo2/Dozeriduzu"));
 }
+
+QString QFixedPaths::operatorCacheFolder(const QString &programDir)
+{
+    return rooted(QStringLiteral("/var/cache/%1/%2DozerIduzu/")
+                      .arg(makerFolder(), installSubfolder(programDir)));
+}
+
+QString QFixedPaths::updateFolder(const QString &programDir)
+{
+    return operatorCacheFolder(programDir) + QStringLiteral("update");
+}
+
+QString QFixedPaths::updateKeyFile(const QString &programDir)
+{
+    return rooted(QStringLiteral("/usr/lib/%1/%2DozerIduzu/update-key.pem")
+                      .arg(makerFolder(), installSubfolder(programDir)));
+}

@@ -47,4 +47,15 @@ QString deviceServerProgram(const QString &programDir);
 // /var/cache/Marbelo2/Dozeriduzu, the operator program's local price list.
 QString priceListFolder();
 
+// /var/cache/ZelmarSoft/<sub>DozerIduzu/, the operator program's own cache
+// (its request history).
+QString operatorCacheFolder(const QString &programDir);
+
+// <operator cache>update, the private folder of downloaded updates.
+QString updateFolder(const QString &programDir);
+
+// /usr/lib/ZelmarSoft/<sub>DozerIduzu/update-key.pem, the public key that
+// signs the operator program's updates, installed with the program.
+QString updateKeyFile(const QString &programDir);
+
 } // namespace QFixedPaths

@@ -41,6 +41,11 @@ TEST(FixedPaths, ProductionPaths)
               "/usr/lib/ZelmarSoft/QPellora/QPellora");
     EXPECT_EQ(QFixedPaths::deviceServerProgram("/usr/lib/ZelmarSoft/B/DozerIduzu"),
               "/usr/lib/ZelmarSoft/B/QPellora/QPellora");
+    EXPECT_EQ(QFixedPaths::operatorCacheFolder("/usr/lib/ZelmarSoft/DozerIduzu"), "/var/cache/ZelmarSoft/DozerIduzu/");
+    EXPECT_EQ(QFixedPaths::operatorCacheFolder("/x/Brand/DozerIduzu"), "/var/cache/ZelmarSoft/Brand/DozerIduzu/");
+    EXPECT_EQ(QFixedPaths::updateFolder("/x/Brand/DozerIduzu"), "/var/cache/ZelmarSoft/Brand/DozerIduzu/update");
+    EXPECT_EQ(QFixedPaths::updateKeyFile("/usr/lib/ZelmarSoft/DozerIduzu"),
+              "/usr/lib/ZelmarSoft/DozerIduzu/update-key.pem");
 }
 
 TEST(FixedPaths, RelocatedUnderTestRoot)

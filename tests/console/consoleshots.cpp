@@ -8,6 +8,7 @@
 #include <QTextBrowser>
 #include <QTextEdit>
 
+#include "mainconsole.h"
 #include "osettings.h"
 #include "pelloraconfigwriter.h"
 #include "qfixedpaths.h"
@@ -75,6 +76,38 @@ std::unique_ptr<QWidget> pickerWithPriceList()
     return std::make_unique<XSalePosition>();
 }
 
+// The main window with a receipt, a report and a refused command in its history.
+std::unique_ptr<QWidget> mainWithHistory()
+{
+    OSettings settings;
+    settings.host.clear(); // the engine talks to nobody
+    settings.isUseKkm = false;
+    settings.writeSettings();
+    auto w = std::make_unique<MainConsole>();
+    const auto answer = [](int id, const char *text, const char *detail = "") {
+        return QStringLiteral("<ControlProtocol messageType=\"answer\"><error id=\"%1\" text=\"%2\"/>%3</ControlProtocol>")
+            .arg(id)
+            .arg(QString::fromUtf8(text), QString::fromUtf8(detail));
+    };
+    const struct {
+        const char *file;
+        const char *request;
+        QString answer;
+    } rows[] = {
+        {"sale.txt", "<ControlProtocol><OpenCheck/></ControlProtocol>", answer(0, "Ошибок нет")},
+        {"sale.txt", "<ControlProtocol><Sale Text=\"Хлеб\" Amount=\"2000\" Price=\"4550\"/></ControlProtocol>",
+         answer(0, "Ошибок нет")},
+        {"sale.txt", "<ControlProtocol><CloseCheck SummaCash=\"10000\"/></ControlProtocol>", answer(0, "Ошибок нет")},
+        {"sale.txt", "<ControlProtocol><GetFiskalMarkById/></ControlProtocol>",
+         answer(0, "Ошибок нет", "<GetFiskalMarkById fiskalDocId=\"1024\" fiskalMark=\"3355772211\"/>")},
+        {"report.txt", "<ControlProtocol><XReport/></ControlProtocol>", answer(0, "Ошибок нет")},
+        {"cash.txt", "<ControlProtocol><CashOut Summa=\"500000\"/></ControlProtocol>", answer(3, "Недостаточно наличных")},
+    };
+    for (const auto &row : rows)
+        w->slotAddToLog(QFileInfo(QString::fromUtf8(row.file)), "20261219-h", QString::fromUtf8(row.request), row.answer);
+    w->slotUpdateRegisters(QStringLiteral("В кассе НАЛИЧНЫМИ 1910.5, КРЕДИТОМ 0, ТАРОЙ 0, КАРТАМИ 0. ВСЕГО = 1910.5"));
+    return w;
+}
 
 // A register on a serial line, as the device page applied it.
 void configureSerialRegister()
@@ -118,6 +151,7 @@ const std::vector<ConsoleShot> &consoleShots()
         {"about", [] { return std::unique_ptr<QWidget>(std::make_unique<XAbout>()); }},
         {"cashier", cashierWithTwoPositions},
         {"saleposition", pickerWithPriceList},
+        {"main-history", mainWithHistory},
         {"settings_core", settingsTab(0)},
         {"settings_device", settingsTab(1, configureSerialRegister)},
         {"settings_fileapi", settingsTab(2)},

@@ -467,9 +467,6 @@ TEST_P(DriverCore, EnablingAnEnabledDriverSendsNothing)
 TEST_P(DriverCore, LaterOperationsAreNotSupportedAndSendNothing)
 {
     DeviceRig rig(GetParam());
-    long long amount = 0;
-    EXPECT_EQ(rig.run([&] { rig.drv->beep(rig.props); }), Result::NotSupported);
-    EXPECT_EQ(rig.run([&] { rig.drv->eklzStatus(amount, rig.props); }), Result::NotSupported);
     EXPECT_EQ(rig.run([&] { rig.drv->writeFiscalProperty(rig.props); }), Result::NotSupported);
     EXPECT_EQ(rig.run([&] { rig.drv->getOFDExchangeStatus(rig.props); }), Result::NotSupported);
     EXPECT_TRUE(rig.commands().empty());

@@ -44,7 +44,9 @@ void FastClock::sleep(int ms)
     std::this_thread::yield();
 }
 
-DeviceRig::DeviceRig(Wire w, int modelNumber, int modelFlags) : wire(w), props(Nox::Regn::kPropertyCount)
+DeviceRig::DeviceRig(Wire w, int modelNumber, int modelFlags, const Nox::Regn::Tables *tables,
+                     DriverFactory factory)
+    : wire(w), props(Nox::Regn::kPropertyCount)
 {
     Nox::Regn::writePropertyDefaults(props);
     Settings settings;
@@ -67,10 +69,12 @@ DeviceRig::DeviceRig(Wire w, int modelNumber, int modelFlags) : wire(w), props(N
         asked_ = [p] { return p->asked(); };
         protocol = p;
     }
-    if (modelFlags & kFiscalStorageFlag)
-        drv.reset(new Nox::Regn::Ovra::OvraDrvNew(modelNumber, modelFlags, nullptr, protocol));
+    if (factory)
+        drv.reset(factory(modelNumber, modelFlags, tables, protocol));
+    else if (modelFlags & kFiscalStorageFlag)
+        drv.reset(new Nox::Regn::Ovra::OvraDrvNew(modelNumber, modelFlags, tables, protocol));
     else
-        drv.reset(new Nox::Regn::Ovra::OvraDrv(modelNumber, modelFlags, nullptr, protocol));
+        drv.reset(new Nox::Regn::Ovra::OvraDrv(modelNumber, modelFlags, tables, protocol));
     drv->setClock(&clock);
     drv->setSettings(settings);
     drv->enable(1);

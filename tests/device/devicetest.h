@@ -14,8 +14,10 @@
 #include "v3emulator.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -76,10 +78,15 @@ private:
 // their own driver.
 constexpr int kFiscalStorageFlag = 0x400;
 
+// Makes the driver under test (a derived one where a test needs it).
+using DriverFactory = std::function<Nox::Regn::Ovra::OvraDrv *(int model, int modelFlags, const Nox::Regn::Tables *,
+                                                                  Nox::Regn::Ovra::OvraProtocol *)>;
+
 class DeviceRig
 {
 public:
-    explicit DeviceRig(Wire wire, int model = 14, int modelFlags = 0x199);
+    explicit DeviceRig(Wire wire, int model = 14, int modelFlags = 0x199,
+                       const Nox::Regn::Tables *tables = nullptr, DriverFactory factory = nullptr);
     ~DeviceRig();
 
     // Commands the register executed since the last call.
@@ -110,4 +117,25 @@ private:
 };
 
 const std::vector<Wire> &bothWires();
+
+// The code and bad parameter a call raises ({0, 0} when it returned).
+struct Failure {
+    int code;
+    int param;
+    bool operator==(const Failure &o) const { return code == o.code && param == o.param; }
+};
+template <class F>
+Failure failureOf(F &&f)
+{
+    try {
+        f();
+    } catch (const Nox::Exception &e) {
+        return {e.code(), e.param()};
+    }
+    return {0, 0};
+}
+inline std::ostream &operator<<(std::ostream &out, const Failure &f)
+{
+    return out << f.code << "/" << f.param;
+}
 CmdBuf bytes(std::initializer_list<unsigned char> list);

@@ -14,6 +14,7 @@ using namespace Nox::Regn;
 using Nox::Regn::Ovra::OvraDrvNew;
 namespace Result = Nox::Result;
 namespace Param = Nox::Param;
+using RM = regnemu::RegisterModel;
 
 namespace {
 
@@ -527,6 +528,8 @@ TEST_F(Storage, FormattedTextAsAFiscalAttribute)
 TEST_F(Storage, SystemOperations)
 {
     Properties &p = rig.props;
+    // The register's answers to the two writes and the read.
+    rig.model.setStream(RM::DocumentRecords, {{}, {}, {0x0A, 0xFF}});
     p[PropertyId::SystemOperationType] = 1;
     p[PropertyId::SystemOperationData] = L"01 02 03";
     ASSERT_EQ(rig.run([&] { drv().systemOperation(p); }), 0);
@@ -538,7 +541,6 @@ TEST_F(Storage, SystemOperations)
     ASSERT_EQ(rig.run([&] { drv().systemOperation(p); }), 0);
     EXPECT_EQ(rig.commands().at(0).size(), 254u);
 
-    rig.model.setAnswer(0xEF, {0x0A, 0xFF});
     p[PropertyId::SystemOperationType] = 2;
     ASSERT_EQ(rig.run([&] { drv().systemOperation(p); }), 0);
     EXPECT_EQ(std::wstring(p[PropertyId::SystemOperationResult].toWString()), L"0A FF");
@@ -567,7 +569,7 @@ TEST_F(Storage, SystemOperations)
 
 TEST_F(Storage, RawStorageCommands)
 {
-    rig.model.setAnswer(0xA4, {0x12, 0x34});
+    rig.model.setStream(0xA4, {{0x12, 0x34}});
     rig.props[PropertyId::TimeoutENQ] = 7000;
     std::wstring answer = L"stale";
     ASSERT_EQ(rig.run([&] { drv().runFNCommand(std::wstring{wchar_t(0x30), wchar_t(0x1FF)}, answer, rig.props); }),

@@ -7,45 +7,12 @@
 #include <QThread>
 
 #include "qfixedpaths.h"
+#include "stubdeviceserver.h"
 #include "temproot.h"
 #include "waituntil.h"
 #include "xpelloraprocess.h"
 
 namespace {
-
-// A device server stand-in: records its folder and arguments, then waits to be killed.
-class StubServer
-{
-public:
-    explicit StubServer(const TempRoot &root)
-        : log_(root.path() + "/stub.log")
-    {
-        const QString program = QFixedPaths::deviceServerProgram(QCoreApplication::applicationDirPath());
-        QDir().mkpath(QFileInfo(program).path());
-        QFile file(program);
-        file.open(QIODevice::WriteOnly);
-        file.write(QStringLiteral("#!/bin/sh\necho \"$PWD|$*\" >> '%1'\nexec sleep 30\n").arg(log_).toUtf8());
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        folder_ = QFileInfo(program).path();
-    }
-    QStringList runs() const
-    {
-        QFile file(log_);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
-    // Waits until `count` starts were recorded, within a generous bound.
-    bool waitForRuns(int count) const
-    {
-        return waitUntil([&] { return runs().size() >= count; }, 10000);
-    }
-    QString folder() const { return folder_; }
-
-private:
-    QString log_;
-    QString folder_;
-};
 
 void writeSettings(const TempRoot &root, bool useKkm, bool debug)
 {
@@ -63,7 +30,7 @@ TEST(DeviceServerProcess, StartsWithArgumentsInItsFolderAndStops)
 {
     TempRoot root;
     writeSettings(root, true, true);
-    StubServer stub(root);
+    StubDeviceServer stub(root);
     XPelloraProcess process(nullptr, {"QPellora.Dozeriduzu"});
     process.slotSetConfigNum("2");
     process.start();
@@ -106,9 +73,9 @@ TEST(DeviceServerProcess, NothingStartsWhenDisabledOrMissing)
         SCOPED_TRACE(c.name);
         TempRoot root;
         writeSettings(root, c.useKkm, false);
-        std::unique_ptr<StubServer> stub;
+        std::unique_ptr<StubDeviceServer> stub;
         if (c.programPresent)
-            stub = std::make_unique<StubServer>(root);
+            stub = std::make_unique<StubDeviceServer>(root);
         XPelloraProcess process(nullptr, c.arguments);
         process.start();
         EXPECT_TRUE(process.wait(5000)); // returns at once, nothing to wait for

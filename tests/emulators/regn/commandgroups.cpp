@@ -7,6 +7,8 @@ void addCommandGroups(RegisterModel &model)
 {
     addModeCommands(model);
     addReceiptCommands(model);
+    addReportCommands(model);
+    addDataCommands(model);
     addStorageCommands(model);
 }
 

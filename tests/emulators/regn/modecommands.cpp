@@ -54,6 +54,8 @@ Reply readRegister(RegisterModel &m, const Bytes &c)
             d.insert(d.end(), part.begin(), part.end());
         return Reply::ok(d);
     }
+    case 55:
+        return Reply::ok({0x00, uint8_t(s.lastCommand), uint8_t(s.lastAnswerCode), uint8_t(s.lastError), 0, 0, 0, 0});
     case 24: {
         Bytes d;
         for (const Bytes &part : {toBcd(s.receiptChars, 1), toBcd(s.receiptChars * 12, 2), toBcd(s.journalChars, 1),
@@ -62,7 +64,7 @@ Reply readRegister(RegisterModel &m, const Bytes &c)
         return Reply::ok(d);
     }
     default:
-        return Reply::ok(Bytes(8));
+        return Reply::ok(Bytes(registerLength(c[1])));
     }
 }
 

@@ -34,7 +34,15 @@ Responder RegisterModel::responder()
 {
     return [this](const Bytes &command) {
         std::lock_guard<std::mutex> lock(mutex_);
-        return answer(command);
+        Reply reply = answer(command);
+        // Reads of the state leave the last command's record alone.
+        if (!command.empty() && command[0] != Cmd::ReadRegister && command[0] != Cmd::ShortStatus &&
+            reply.bytes.size() >= 2) {
+            state_.lastCommand = command[0];
+            state_.lastAnswerCode = reply.bytes[0];
+            state_.lastError = reply.bytes[1];
+        }
+        return reply;
     };
 }
 
@@ -155,6 +163,43 @@ void RegisterModel::setCashSumm(long long summ)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     state_.cashSumm = summ;
+}
+
+void RegisterModel::setField(int table, int row, int field, const Bytes &bytes)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    state_.fields[std::make_tuple(table, row, field)] = bytes;
+}
+
+Bytes RegisterModel::field(int table, int row, int field) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = state_.fields.find(std::make_tuple(table, row, field));
+    return found == state_.fields.end() ? Bytes{} : found->second;
+}
+
+void RegisterModel::setStream(int stream, const std::vector<Bytes> &answers)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    state_.streams[stream] = std::deque<Bytes>(answers.begin(), answers.end());
+}
+
+void RegisterModel::setFirmware(const Bytes &firmware)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    state_.firmware = firmware;
+}
+
+void RegisterModel::clearHeldModeBytes()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    state_.heldModeBytes.clear();
+}
+
+void RegisterModel::withState(const std::function<void(State &)> &f)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    f(state_);
 }
 
 std::vector<std::string> RegisterModel::printed() const

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <tuple>
 
 namespace regnemu {
 
@@ -24,6 +25,10 @@ public:
     enum DeviceError {
         ZReportInterrupted = 26,
         Busy = 118,             // previous operation not finished
+        BadFormat = 19,
+        NoMoreItems = 24,
+        BadRegister = 108,
+        UnknownCommand = 122,
         ReturnChequeOpen = 135,
         WrongPassword = 140,
         FiscalMemoryLocked = 157,
@@ -47,8 +52,6 @@ public:
     void holdModeByte(int modeByte, int polls);
     // Fixed content of a register read (after the answer code and error byte).
     void setRegister(int number, const Bytes &data);
-    // Fixed answer data of the fiscal storage's pass-through (0xA4) and system read (0xEF 05).
-    void setAnswer(uint8_t command, const Bytes &data);
 
     // State, read and set by tests (under the lock).
     int mode() const;
@@ -63,6 +66,16 @@ public:
     void setCashSumm(long long summ);
     // Lines the register printed, one per text command.
     std::vector<std::string> printed() const;
+    // A settings field and its width.
+    void setField(int table, int row, int field, const Bytes &bytes);
+    Bytes field(int table, int row, int field) const;
+    // The answers a data stream gives, in order (after the answer code and error byte).
+    void setStream(int stream, const std::vector<Bytes> &answers);
+    void setFirmware(const Bytes &firmware);
+    void clearHeldModeBytes();
+    // Runs f with the lock held (setting up the state the handlers read).
+    struct State;
+    void withState(const std::function<void(State &)> &f);
 
     // For the handlers (lock held).
     struct State {
@@ -79,14 +92,26 @@ public:
         std::vector<std::string> printed;
         std::map<int, Bytes> registers;
         std::deque<int> heldModeBytes;
+        // The last command's outcome (register 55): its code, answer code and error.
+        int lastCommand = 0, lastAnswerCode = 0, lastError = 0;
+        // Settings tables: the field's bytes by table, row and field; the size is its width.
+        std::map<std::tuple<int, int, int>, Bytes> fields;
+        // Data the register hands out piece by piece, by stream; an empty stream
+        // answers "no more items".
+        std::map<int, std::deque<Bytes>> streams;
+        Bytes firmware;
+        size_t firmwareRead = 0;
+        int documentType = 0;
+        // Reads of the protection module's search before it finds the document.
+        int kpkSearchReads = 0;
+        long long kpk = 0;
         // Fiscal storage: whole records by tag, their flags, the record being written.
         std::map<int, Bytes> fiscalProperties;
         std::map<int, int> propertyFlags;
         Bytes propertyBlocks;
-        // Answers of the storage's pass-through and system reads; the system data written.
-        std::map<uint8_t, Bytes> fixedAnswers;
-        Bytes systemData;
     };
+    // Data streams besides the fixed answers kept by command code.
+    enum Stream { JournalLines = 0x1C3, DocumentLines = 0x3C3, DocumentRecords = 0x2EF, JournalRange = 0x0EF };
     State &state() { return state_; }
     int modeByte();
 
@@ -104,10 +129,15 @@ private:
 long long fromBcd(const Bytes &bytes, size_t pos, size_t count);
 Bytes toBcd(long long value, size_t count);
 
+// The content length of a register the tests left unset.
+size_t registerLength(int number);
+
 // The command groups (one file each).
 void addCommandGroups(RegisterModel &model);
 void addModeCommands(RegisterModel &model);
 void addReceiptCommands(RegisterModel &model);
+void addReportCommands(RegisterModel &model);
+void addDataCommands(RegisterModel &model);
 void addStorageCommands(RegisterModel &model);
 
 }  // namespace regnemu

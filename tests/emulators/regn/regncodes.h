@@ -50,9 +50,21 @@ enum : uint8_t {
     ReadFiscalProperty = 0xE9,
     BeginPosition = 0xEA,
     Position = 0xEB,
-    SystemOperation = 0xEF,
-    SetSerialNumber = 0x61,
     ContinuePrint = 0xEE,
+    ReadField = 0x46,
+    WriteField = 0x50,
+    LastSummary = 0x58,
+    FiscalRange = 0x63,
+    FirmwareSize = 0x83,
+    FirmwareData = 0x84,
+    UnitFirmwareSize = 0x9C,
+    UnitVersion = 0x9D,
+    DeviceMetrics = 0xA5,
+    EklzStatus = 0xAE,
+    EklzKpk = 0xAF,
+    JournalLine = 0xC3,
+    SetDateTime = 0xED,
+    DocumentRecords = 0xEF,
 };
 }
 

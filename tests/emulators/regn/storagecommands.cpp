@@ -59,34 +59,15 @@ Reply position(RegisterModel &m, const Bytes &c)
     return Reply::ok();
 }
 
-// 0xA4: the fiscal storage's own commands; 0x20 only wakes it.
+// 0xA4: the fiscal storage's own commands, answered from their stream; 0x20 only wakes it.
 Reply storageCommand(RegisterModel &m, const Bytes &c)
 {
     if (c.size() < 2)
         return Reply::error(BadData);
     if (c[1] == 0x20)
         return Reply::ok();
-    return Reply::ok(m.state().fixedAnswers[Cmd::StorageCommand]);
-}
-
-// 0xEF: 04 and 06 write 101 or 252 bytes of system data, 05 reads an answer.
-Reply systemOperation(RegisterModel &m, const Bytes &c)
-{
-    if (c.size() < 2)
-        return Reply::error(BadData);
-    RegisterModel::State &s = m.state();
-    switch (c[1]) {
-    case 0x04:
-    case 0x06:
-        if (c.size() != (c[1] == 0x04 ? 103u : 254u))
-            return Reply::error(BadData);
-        s.systemData.assign(c.begin() + 2, c.end());
-        return Reply::ok();
-    case 0x05:
-        return Reply::ok(s.fixedAnswers[Cmd::SystemOperation]);
-    default:
-        return Reply::error(BadData);
-    }
+    const std::deque<Bytes> &answers = m.state().streams[Cmd::StorageCommand];
+    return Reply::ok(answers.empty() ? Bytes() : answers.front());
 }
 
 // 0xE6 and 0xE7: always 104 bytes.
@@ -105,13 +86,6 @@ void addStorageCommands(RegisterModel &model)
     model.on(Cmd::OldPosition, oldPosition);
     model.on(Cmd::OldStorno, oldPosition);
     model.on(Cmd::StorageCommand, storageCommand);
-    model.on(Cmd::SystemOperation, systemOperation);
-}
-
-void RegisterModel::setAnswer(uint8_t command, const Bytes &data)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    state_.fixedAnswers[command] = data;
 }
 
 }  // namespace regnemu
