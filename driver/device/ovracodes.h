@@ -116,6 +116,8 @@ enum : int {
     FfdVersions = 54,
     // The fiscal-storage models' own.
     StorageSerial = 47,
+    LastDocument = 52,
+    LastShift = 53,
     TaxNumbering = 59,
 };
 }

@@ -60,6 +60,9 @@ public:
     int deviceFfd() const { return deviceFfd_; }
     int firmwareDate() const { return firmwareDate_; }
 
+protected:
+    void writeLastFiscalDocumentToJournal(Properties &) override;
+
 private:
     struct Position;
     Position position(Properties &properties) const;

@@ -2,6 +2,7 @@
 // blocks, the two registration command sets, taxes, discounts and receipt opening.
 #include "devicetest.h"
 
+#include "driverlog.h"
 #include "journal.h"
 #include "propertyid.h"
 
@@ -622,4 +623,120 @@ TEST_F(Storage, JournalReportsPrintStoredDocumentsAgain)
     p[PropertyId::DocNumberEnd] = 100;
     EXPECT_EQ(rig.run([&] { drv().report(50, p); }), Result::NoSuchDocument);
     EXPECT_EQ(trace(rig.commands()), (std::vector<int>{0xA4, ReadRegister, 47}));
+}
+
+// The electronic journal end to end ------------------------------------------------
+
+namespace {
+
+const std::string kStorageSerial = "9999078900007777";
+
+// A closed document as the register reports it: number 42 of shift 7 at
+// 19.12.26 10:05, two lines.
+void lastDocument(regnemu::RegisterModel &model, const std::string &serial = kStorageSerial)
+{
+    model.setRegister(52, {0x00, 0x00, 0x00, 0x00, 0x42, 0x19, 0x12, 0x26, 0x10, 0x05, 0, 0, 0});
+    model.setRegister(53, {0, 0, 0, 0x00, 0x00, 0x07});
+    model.setRegister(47, Bytes(serial.begin(), serial.end()));
+    // Font, size, line spacing, brightness, then the text from the eleventh byte.
+    Bytes first{0, 0, 0x02, 0x01, 0x03, 0x04, 0, 0, 0, 0, 0};
+    for (char c : std::string("CHEK"))
+        first.push_back(uint8_t(c));
+    Bytes second{0, 0, 0x01, 0x04, 0x00, 0x00, 0, 0, 0, 0, 0};
+    for (char c : std::string("ITOG\x01"))
+        second.push_back(uint8_t(c));
+    model.setStream(RM::DocumentLines, {first, second});
+}
+
+// Settings are applied with the link closed, as the driver object does.
+void useJournal(DeviceRig &rig)
+{
+    Settings s = rig.drv->settings();
+    s.set(L"UseJournal", 1);
+    rig.drv->enable(0);
+    rig.drv->setSettings(s);
+    rig.drv->enable(1);
+}
+
+}  // namespace
+
+TEST_F(Storage, AClosedReceiptLandsInTheJournalAndPrintsAgain)
+{
+    useJournal(rig);
+    lastDocument(rig.model);
+    rig.model.setMode(1);
+    rig.props[PropertyId::UserPassword] = 55;
+    const DriverLog log;
+    ASSERT_EQ(rig.run([&] { rig.drv->closeCheque(0, 0, rig.props); }), 0);
+    const std::vector<Bytes> sent = rig.commands();
+    EXPECT_EQ(trace(sent), (std::vector<int>{0x4A, ReadRegister, 52, ReadRegister, 53, ReadRegister, 47, 0x45, 0x48,
+                                             0x56, 0xC3, 0xC3, 0xC3, 0x48, 0x56}));
+    // Mode 2 with the password last used, then the mode it found.
+    EXPECT_EQ(hexOf(sent[6]), "56 02 00 00 00 30");
+    EXPECT_EQ(hexOf(sent.back()), "56 01 00 00 00 30");
+    EXPECT_EQ(rig.model.mode(), 1);
+    EXPECT_EQ(rig.props[PropertyId::UserPassword].toInt(), 55);
+    // Control characters reach the log escaped.
+    EXPECT_FALSE(log.starting("    [ITOG#01").empty()) << log.text();
+
+    const std::wstring serial(kStorageSerial.begin(), kStorageSerial.end());
+    const auto documents = Journal::IJournal::get().getDocumentsByNumbers(serial, 42, 42);
+    ASSERT_EQ(documents.size(), 1u);
+    ASSERT_EQ(documents[0].size(), 2u);
+    EXPECT_EQ(documents[0][0].text, L"CHEK");
+    EXPECT_EQ(documents[0][0].font, 2);
+    EXPECT_EQ(documents[0][0].height, 1);
+    EXPECT_EQ(documents[0][0].lineSpacing, 3);
+    EXPECT_EQ(documents[0][0].brightness, 4);
+    EXPECT_TRUE(documents[0][1].doubleWidth);
+    EXPECT_EQ(Journal::IJournal::get().getDocumentsBySessions(serial, 7, 7).size(), 1u);
+
+    rig.props[PropertyId::DocNumber] = 42;
+    rig.props[PropertyId::DocNumberEnd] = 42;
+    ASSERT_EQ(rig.run([&] { drv().report(50, rig.props); }), 0);
+    const std::vector<Bytes> printed = withCode(rig.commands(), 0x87);
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(hexOf(printed[0], 0, 7), "87 00 01 02 31 03 04");
+    EXPECT_EQ(hexOf(printed[0], 12), "43 48 45 4B");
+}
+
+TEST_F(Storage, NothingIsWrittenWithoutAJournalOrADocument)
+{
+    lastDocument(rig.model);
+    // The journal switched off: no register is read.
+    ASSERT_EQ(rig.run([&] { rig.drv->closeCheque(0, 0, rig.props); }), 0);
+    EXPECT_EQ(rig.codes(), std::vector<int>{0x4A});
+
+    // Switched on for a register that has no fiscal storage.
+    DeviceRig plain(Wire::V2Pty, kModel, 0x199, nullptr,
+                    [](int model, int flags, const Tables *tables, Nox::Regn::Ovra::OvraProtocol *protocol) {
+                        return new OvraDrvNew(model, flags, tables, protocol);
+                    });
+    useJournal(plain);
+    lastDocument(plain.model);
+    ASSERT_EQ(plain.run([&] { plain.drv->closeCheque(0, 0, plain.props); }), 0);
+    EXPECT_EQ(plain.codes(), std::vector<int>{0x4A});
+
+    // Document number 0: the mode and the password stay as they are.
+    useJournal(rig);
+    rig.model.setRegister(52, Bytes(13));
+    const DriverLog log;
+    ASSERT_EQ(rig.run([&] { rig.drv->closeCheque(0, 0, rig.props); }), 0);
+    EXPECT_EQ(trace(rig.commands()), (std::vector<int>{0x4A, ReadRegister, 52}));
+    EXPECT_TRUE(log.contains("Номер документа в ФН - 0. Выходим...")) << log.text();
+}
+
+TEST_F(Storage, AFailedReadLeavesTheRegisterInItsMode)
+{
+    const std::string failing = "9999078900008888";
+    useJournal(rig);
+    lastDocument(rig.model, failing);
+    rig.model.setMode(1);
+    rig.model.failNext(0xC3, 0x01);
+    ASSERT_EQ(rig.run([&] { rig.drv->closeCheque(0, 0, rig.props); }), 0);
+    const std::vector<Bytes> sent = rig.commands();
+    EXPECT_EQ(hexOf(sent.back()), "56 01 00 00 00 30");
+    EXPECT_EQ(rig.model.mode(), 1);
+    const std::wstring serial(failing.begin(), failing.end());
+    EXPECT_TRUE(Journal::IJournal::get().getDocumentsByNumbers(serial, 42, 42).empty());
 }
