@@ -253,6 +253,32 @@ public:
     // Tests shorten the long waits with a clock of their own; not owned.
     void setClock(DriverClock *clock);
 
+    // Tunnels: the pin pad, the modem and the Wi-Fi module behind the register.
+    enum TunnelStatusItem { ConnectionItem = 0, SignalItem = 1, OperatorItem = 2, LastErrorItem = 3, BuffersItem = 4 };
+    static constexpr int kTunnelCommandTimeout = 5000;
+    static constexpr int kTunnelDataTimeout = 10000;
+    static constexpr int kConnectRetryMs = 20000;
+    static constexpr int kModemConnectWaitMs = 60000;
+    static constexpr int kWiFiConnectWaitMs = 10000;
+    static constexpr int kDisconnectWaitMs = 10000;
+    static constexpr int kTunnelStatePollMs = 100;
+    int wiFiMode() const;
+    DriverClock *clock() const { return clock_; }
+    void enablePort(bool on, int tunnel);
+    int writeToRegnPort(int tunnel, const unsigned char *data, int count, int blockFlags, bool answerAwaited);
+    CmdBuf portStatus(int tunnel, int item);
+    int getModemState();
+    int getWiFiState();
+    // The address as an integer whose least significant byte is the first octet.
+    void doModemConnect(unsigned address, int port, int type);
+    void doWiFiConnect(unsigned address, int port, int type);
+    int openExternalSerialPort();
+    void closeExternalSerialPort();
+    int openModemConnection(unsigned address, int port, int type);
+    int closeModemConnection();
+    int openWiFiConnection(unsigned address, int port, int type);
+    int closeWiFiConnection();
+
 protected:
     // Runs the recovery that the register's error asks for, or throws the error.
     CmdBuf recover(const CmdBuf &command, int flags, int timeout, std::exception_ptr error, int code);

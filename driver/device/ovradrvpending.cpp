@@ -45,26 +45,8 @@ int OvraDrv::closeFile(Properties &) { return notSupported<int>(); }
 int OvraDrv::deleteFile(const std::wstring &, Properties &) { return notSupported<int>(); }
 int OvraDrv::writeFile(int &, const std::wstring &, Properties &) { return notSupported<int>(); }
 int OvraDrv::readFile(int &, std::wstring &, int &, Properties &) { return notSupported<int>(); }
-int OvraDrv::powerPinPad(bool, Properties &) { return notSupported<int>(); }
-int OvraDrv::powerModem(bool, Properties &) { return notSupported<int>(); }
-int OvraDrv::writeToPinPad(const std::wstring &, Properties &) { return notSupported<int>(); }
-int OvraDrv::writeToModem(const std::wstring &, Properties &) { return notSupported<int>(); }
-std::wstring OvraDrv::readFromPinPad(int, Properties &) { return notSupported<std::wstring>(); }
-std::wstring OvraDrv::readFromModem(int, Properties &) { return notSupported<std::wstring>(); }
-int OvraDrv::openModem(const std::wstring &, int, Properties &) { return notSupported<int>(); }
-int OvraDrv::closeModem(Properties &) { return notSupported<int>(); }
-int OvraDrv::openPinPad(Properties &) { return notSupported<int>(); }
-int OvraDrv::closePinPad(Properties &) { return notSupported<int>(); }
-int OvraDrv::modemStatus(Properties &) { return notSupported<int>(); }
-int OvraDrv::pinPadStatus(Properties &) { return notSupported<int>(); }
 int OvraDrv::uploadBarcode(const std::wstring &, BarcodeType, Properties &) { return notSupported<int>(); }
 int OvraDrv::barcodeArrayStatus(int &, int &, Properties &) { return notSupported<int>(); }
-int OvraDrv::writeToWiFi(const std::wstring &, Properties &) { return notSupported<int>(); }
-std::wstring OvraDrv::readFromWiFi(int, Properties &) { return notSupported<std::wstring>(); }
-int OvraDrv::wiFiStatus(Properties &) { return notSupported<int>(); }
-int OvraDrv::openWiFi(const std::wstring &, int, Properties &) { return notSupported<int>(); }
-int OvraDrv::closeWiFi(Properties &) { return notSupported<int>(); }
-int OvraDrv::powerWiFi(bool, Properties &) { return notSupported<int>(); }
 
 // The fiscal-storage driver's own.
 int OvraDrv::writeFiscalProperty(Properties &) { return notSupported<int>(); }

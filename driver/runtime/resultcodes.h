@@ -64,6 +64,9 @@ enum Code : int {
     DocumentReadInterrupted = -4032,
     JournalFailed = -4033,
     BadFfdVersion = -4034,
+    ModemOff = -4103,
+    GsmModuleFailure = -4104,
+    RemoteConnectFailed = -4105,
 };
 
 }  // namespace Result
@@ -110,6 +113,10 @@ enum Number : int {
     Scale = -100,
     DiscountType = -111,
     DiscountNumber = -113,
+    ModemAddress = -204,
+    ModemPort = -205,
+    ModemMode = -206,
+    PinPadMode = -207,
     SystemOperationData = -208,
 };
 

@@ -45,12 +45,12 @@ void FastClock::sleep(int ms)
 }
 
 DeviceRig::DeviceRig(Wire w, int modelNumber, int modelFlags, const Nox::Regn::Tables *tables,
-                     DriverFactory factory)
+                     DriverFactory factory, const wchar_t *ofdPort)
     : wire(w), props(Nox::Regn::kPropertyCount)
 {
     Nox::Regn::writePropertyDefaults(props);
     Settings settings;
-    settings.set(L"OfdPort", L"NONE").set(L"AccessPassword", 30);
+    settings.set(L"OfdPort", ofdPort).set(L"AccessPassword", 30);
     Nox::Regn::Ovra::OvraProtocol *protocol = nullptr;
     if (wire == Wire::V2Pty) {
         auto *pty = new regnemu::PtyLink;

@@ -85,8 +85,14 @@ using DriverFactory = std::function<Nox::Regn::Ovra::OvraDrv *(int model, int mo
 class DeviceRig
 {
 public:
+    // ofdPort: the relay's transport setting.
     explicit DeviceRig(Wire wire, int model = 14, int modelFlags = 0x199,
-                       const Nox::Regn::Tables *tables = nullptr, DriverFactory factory = nullptr);
+                       const Nox::Regn::Tables *tables = nullptr, DriverFactory factory = nullptr,
+                       const wchar_t *ofdPort = L"NONE");
+    DeviceRig(Wire wire, int model, int modelFlags, const wchar_t *ofdPort)
+        : DeviceRig(wire, model, modelFlags, nullptr, nullptr, ofdPort)
+    {
+    }
     ~DeviceRig();
 
     // Commands the register executed since the last call.

@@ -10,6 +10,7 @@ void addCommandGroups(RegisterModel &model)
     addReportCommands(model);
     addDataCommands(model);
     addStorageCommands(model);
+    addTunnelCommands(model);
 }
 
 }  // namespace regnemu

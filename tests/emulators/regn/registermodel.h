@@ -109,10 +109,32 @@ public:
         std::map<int, Bytes> fiscalProperties;
         std::map<int, int> propertyFlags;
         Bytes propertyBlocks;
+        // The three tunnels (pin pad, modem, Wi-Fi): scripted answers, each
+        // sequence's last entry staying once reached.
+        struct Tunnel {
+            bool powered = false;
+            std::deque<int> states{2};         // connection state, item 0
+            std::deque<int> outputCounts{0};   // bytes not yet sent on, item 4
+            int inputCount = 0;
+            int signal = 20;
+            Bytes operatorName, lastError;
+            std::deque<Bytes> polled;          // handed out by 0xE2
+            // When set, what the connection state runs through once the next
+            // connect or disconnect is asked for.
+            std::deque<int> onConnect, onDisconnect;
+            Bytes written;                     // every byte of the 0xE1 commands
+        } tunnels[3];
     };
     // Data streams besides the fixed answers kept by command code.
     enum Stream { JournalLines = 0x1C3, DocumentLines = 0x3C3, DocumentRecords = 0x2EF, JournalRange = 0x0EF };
     State &state() { return state_; }
+    // Changes the state from a test, under the lock.
+    template <class F>
+    void edit(F &&change)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        change(state_);
+    }
     int modeByte();
 
 private:
@@ -139,5 +161,6 @@ void addReceiptCommands(RegisterModel &model);
 void addReportCommands(RegisterModel &model);
 void addDataCommands(RegisterModel &model);
 void addStorageCommands(RegisterModel &model);
+void addTunnelCommands(RegisterModel &model);
 
 }  // namespace regnemu
