@@ -6,6 +6,8 @@
 #include "encodings.h"
 #include "noxerror.h"
 #include "ovracodes.h"
+#include "ovraofdsoftport.h"
+#include "ovraofdusbport.h"
 #include "ovraprotocol.h"
 #include "propertyid.h"
 #include "strutils.h"
@@ -56,7 +58,47 @@ OvraDrvNew::OvraDrvNew(Model model, int flags, const Tables *tables, OvraProtoco
     protocol_->setDriverType(OvraProtocol::FiscalStorage);
 }
 
-OvraDrvNew::~OvraDrvNew() = default;
+OvraDrvNew::~OvraDrvNew()
+{
+    // The relay is stopped before its path to the register goes.
+    ofd_.stop();
+    protocol_->setOfdProxy(nullptr);
+    ofdProxy_.reset();
+}
+
+bool OvraDrvNew::enable(int how)
+{
+    const bool result = OvraDrv::enable(how);
+    if (how > 0)
+        ofd_.start();
+    else if (how == 0)
+        ofd_.stop();
+    return result;
+}
+
+int OvraDrvNew::setSettings(const Settings &settings)
+{
+    const std::wstring port = settings.value(L"OfdPort").toWString();
+    std::unique_ptr<IOvraOfdProxy> proxy;
+    if (port == L"USB")
+        proxy.reset(new OvraOfdUsbPort(settings));
+    else if (port == L"COM" || port == L"BLUETOOTH" || port == L"PROTO")
+        proxy.reset(new OvraOfdSoftPort(protocol_.get()));
+    if (proxy) {
+        // Nothing may use the old path while it is replaced.
+        ofd_.stop();
+        ofd_.setTransport(nullptr);
+        protocol_->setOfdProxy(nullptr);
+        ofdProxy_ = std::move(proxy);
+    }
+    const int result = OvraDrv::setSettings(settings);
+    ofd_.configure(settings);
+    if (result == 0 && ofdProxy_) {
+        ofd_.setTransport(ofdProxy_->proxyDevice());
+        protocol_->setOfdProxy(ofdProxy_.get());
+    }
+    return result;
+}
 
 // Fiscal properties --------------------------------------------------------------
 

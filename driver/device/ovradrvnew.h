@@ -1,10 +1,13 @@
 #pragma once
 
+#include "callbacks.h"
 #include "fiscalproperty.h"
 #include "journal.h"
+#include "ofd.h"
 #include "ovradrv.h"
 
 #include <map>
+#include <memory>
 
 namespace Nox {
 namespace Regn {
@@ -22,6 +25,11 @@ public:
 
     OvraDrvNew(Model model, int flags, const Tables *tables, OvraProtocol *protocol);
     ~OvraDrvNew() override;
+
+    // The relay starts and stops with the device.
+    bool enable(int how) override;
+    // OfdPort chooses the relay's path to the register.
+    int setSettings(const Settings &) override;
 
     int registration(RegistrationType, long long price, long long quantity, Properties &) override;
     int registrationTest(RegistrationType, long long price, long long quantity, Properties &) override;
@@ -56,6 +64,7 @@ public:
     void doWriteFiscalProperty(const FiscalProperty &property);
     std::wstring doReadFiscalProperty(int tag, FiscalPropertyType type);
 
+    Ofd &ofd() { return ofd_; }
     int regCommandSet() const { return regCommandSet_; }
     int deviceFfd() const { return deviceFfd_; }
     int firmwareDate() const { return firmwareDate_; }
@@ -71,6 +80,8 @@ private:
     void writePending();
 
     std::map<int, FiscalProperty> fiscalProperties_;
+    Ofd ofd_;
+    std::unique_ptr<IOvraOfdProxy> ofdProxy_;
     int regCommandSet_ = RegSetUnknown;
     int deviceFfd_ = FfdUnknown;
     int firmwareDate_ = kNoFirmwareDate;

@@ -5,6 +5,7 @@
 #include "driverlog.h"
 #include "journal.h"
 #include "propertyid.h"
+#include "waituntil.h"
 
 #include <gtest/gtest.h>
 
@@ -739,4 +740,23 @@ TEST_F(Storage, AFailedReadLeavesTheRegisterInItsMode)
     EXPECT_EQ(rig.model.mode(), 1);
     const std::wstring serial(failing.begin(), failing.end());
     EXPECT_TRUE(Journal::IJournal::get().getDocumentsByNumbers(serial, 42, 42).empty());
+}
+
+TEST(StorageRelay, TheRelayFollowsTheDeviceOverThePathOfdPortNames)
+{
+    {
+        DeviceRig rig(Wire::V2Pty, kModel, kFlags, L"PROTO");
+        auto &d = static_cast<OvraDrvNew &>(*rig.drv);
+        ASSERT_NE(d.ofd().port(), nullptr);
+        EXPECT_TRUE(waitUntil([&] { return d.ofd().isRunning(); }));
+        rig.drv->enable(0);
+        EXPECT_FALSE(d.ofd().isRunning());
+        rig.drv->enable(1);
+        EXPECT_TRUE(waitUntil([&] { return d.ofd().isRunning(); }));
+        // Destroyed running: the relay stops before its path goes.
+    }
+    DeviceRig none(Wire::V2Pty, kModel, kFlags);
+    auto &d = static_cast<OvraDrvNew &>(*none.drv);
+    EXPECT_EQ(d.ofd().port(), nullptr);
+    EXPECT_FALSE(d.ofd().isRunning());
 }
