@@ -382,6 +382,15 @@ TEST_F(Storage, ReceiptOpeningWakesTheStorageAndReadsTheVersionAgain)
     EXPECT_EQ(hexOf(sent[0]), "A4 20");
     ASSERT_EQ(rig.run([&] { drv().openCheque(0, ChequeSale, rig.props); }), 0);
     EXPECT_EQ(trace(rig.commands()), (std::vector<int>{0xA4, ReadRegister, 18, ReadRegister, 54, 0x92}));
+
+    // No shift open: one is opened first.
+    rig.model.setRegister(18, {0, 0, 0, 0});
+    ASSERT_EQ(rig.run([&] { drv().openCheque(0, ChequeSale, rig.props); }), 0);
+    const std::vector<int> opened = trace(rig.commands());
+    const auto shift = std::find(opened.begin(), opened.end(), 0x9A);
+    ASSERT_NE(shift, opened.end());
+    EXPECT_LT(shift - opened.begin(), std::find(opened.begin(), opened.end(), 0x92) - opened.begin());
+    EXPECT_EQ(opened.back(), 0x92);
 }
 
 TEST_F(Storage, CancelledReceiptDropsThePendingProperties)
