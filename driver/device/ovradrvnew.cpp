@@ -69,7 +69,7 @@ OvraDrvNew::~OvraDrvNew()
 bool OvraDrvNew::enable(int how)
 {
     const bool result = OvraDrv::enable(how);
-    if (how > 0)
+    if (how > 0 && !ofd_.isRunning())
         ofd_.start();
     else if (how == 0)
         ofd_.stop();
