@@ -48,6 +48,13 @@ enum : unsigned char {
     StornoTax = 0xB9,
     DiscountByNumber = 0xBA,
     WriteFiscalProperty = 0xE8,
+    // The fiscal-storage models' own.
+    StorageCommand = 0xA4,
+    OldPosition = 0xE6,
+    OldStorno = 0xE7,
+    ReadFiscalProperty = 0xE9,
+    BeginPosition = 0xEA,
+    Position = 0xEB,
     ContinuePrint = 0xEE,
     // Settings tables, pictures, barcodes and memory-card files.
     ReadField = 0x46,
@@ -131,6 +138,11 @@ enum : int {
     Shift = 18,
     SerialNumber = 22,
     FfdVersions = 54,
+    // The fiscal-storage models' own.
+    StorageSerial = 47,
+    LastDocument = 52,
+    LastShift = 53,
+    TaxNumbering = 59,
 };
 }
 

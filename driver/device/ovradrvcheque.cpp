@@ -131,14 +131,14 @@ int OvraDrv::openCheque(int flags, ChequeType type, Properties &properties)
     return 0;
 }
 
-int OvraDrv::closeCheque(int flags, int paymentType, Properties &)
+int OvraDrv::closeCheque(int flags, int paymentType, Properties &p)
 {
     CmdBuf command = commandOf({Command::CloseCheque});
     appendByte(command, flags, Param::None);
     appendBcd(command, paymentType + 1, 1, TypeCloseParam);
     command.append(CmdBuf(kSummBytes));
     query(command, kDefaultFlags, kCloseChequeMs);
-    // The electronic journal keeps nothing yet.
+    journalLastDocument(p);
     return 0;
 }
 

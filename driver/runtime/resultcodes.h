@@ -33,6 +33,8 @@ enum Code : int {
     ReturnChequeOpen = -3821,
     WrongPassword = -3825,
     FiscalMemoryLocked = -3842,
+    NoSuchDocument = -3855,
+    BadRange = -3869,
     NoPrinterLink = -3873,
     ReportInterrupted = -3883,
     DateNeedsConfirmation = -3893,
@@ -62,6 +64,7 @@ enum Code : int {
     StateReportInterrupted = -4030,
     ChequeCloseInterrupted = -4031,
     DocumentReadInterrupted = -4032,
+    JournalFailed = -4033,
     BadFfdVersion = -4034,
     ModemOff = -4103,
     GsmModuleFailure = -4104,
@@ -118,6 +121,7 @@ enum Number : int {
     ModemPort = -205,
     ModemMode = -206,
     PinPadMode = -207,
+    SystemOperationData = -208,
 };
 
 }  // namespace Param

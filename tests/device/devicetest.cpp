@@ -69,8 +69,12 @@ DeviceRig::DeviceRig(Wire w, int modelNumber, int modelFlags, const Nox::Regn::T
         asked_ = [p] { return p->asked(); };
         protocol = p;
     }
-    drv.reset(factory ? factory(modelNumber, modelFlags, tables, protocol)
-                      : new Nox::Regn::Ovra::OvraDrv(modelNumber, modelFlags, tables, protocol));
+    if (factory)
+        drv.reset(factory(modelNumber, modelFlags, tables, protocol));
+    else if (modelFlags & kFiscalStorageFlag)
+        drv.reset(new Nox::Regn::Ovra::OvraDrvNew(modelNumber, modelFlags, tables, protocol));
+    else
+        drv.reset(new Nox::Regn::Ovra::OvraDrv(modelNumber, modelFlags, tables, protocol));
     drv->setClock(&clock);
     drv->setSettings(settings);
     drv->enable(1);

@@ -7,6 +7,7 @@
 #include "ovra20protocol.h"
 #include "ovra30protocol.h"
 #include "ovradrv.h"
+#include "ovradrvnew.h"
 #include "registermodel.h"
 #include "settings.h"
 #include "v2emulator.h"
@@ -73,6 +74,10 @@ private:
     std::vector<Asked> asked_;
 };
 
+// The model-table flag of the fiscal-storage models: the rig drives them with
+// their own driver.
+constexpr int kFiscalStorageFlag = 0x400;
+
 // Makes the driver under test (a derived one where a test needs it).
 using DriverFactory = std::function<Nox::Regn::Ovra::OvraDrv *(int model, int modelFlags, const Nox::Regn::Tables *,
                                                                   Nox::Regn::Ovra::OvraProtocol *)>;
@@ -85,6 +90,10 @@ public:
     explicit DeviceRig(Wire wire, int model = 14, int modelFlags = 0x199,
                        const Nox::Regn::Tables *tables = nullptr, DriverFactory factory = nullptr,
                        const wchar_t *ofdPort = L"NONE");
+    DeviceRig(Wire wire, int model, int modelFlags, const wchar_t *ofdPort)
+        : DeviceRig(wire, model, modelFlags, nullptr, nullptr, ofdPort)
+    {
+    }
     ~DeviceRig();
 
     // Commands the register executed since the last call.

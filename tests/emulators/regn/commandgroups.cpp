@@ -13,6 +13,7 @@ void addCommandGroups(RegisterModel &model)
     addTableCommands(model);
     addReportCommands(model);
     addDataCommands(model);
+    addStorageCommands(model);
     addTunnelCommands(model);
 }
 

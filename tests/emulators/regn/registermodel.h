@@ -135,6 +135,10 @@ public:
         // Reads of the protection module's search before it finds the document.
         int kpkSearchReads = 0;
         long long kpk = 0;
+        // Fiscal storage: whole records by tag, their flags, the record being written.
+        std::map<int, Bytes> fiscalProperties;
+        std::map<int, int> propertyFlags;
+        Bytes propertyBlocks;
         // The three tunnels (pin pad, modem, Wi-Fi): scripted answers, each
         // sequence's last entry staying once reached.
         struct Tunnel {
@@ -190,6 +194,7 @@ void addBarcodeCommands(RegisterModel &model);
 void addTableCommands(RegisterModel &model);
 void addReportCommands(RegisterModel &model);
 void addDataCommands(RegisterModel &model);
+void addStorageCommands(RegisterModel &model);
 void addTunnelCommands(RegisterModel &model);
 
 }  // namespace regnemu

@@ -1,0 +1,91 @@
+// The fiscal-storage models: fiscal properties written and read in blocks,
+// positions of the newer (0xEA/0xEB) and the older (0xE6/0xE7) commands.
+#include "registermodel.h"
+
+#include <algorithm>
+
+namespace regnemu {
+
+namespace {
+
+enum { BlockBytes = 100, TlvHeader = 4, BadData = 0x01, NoSuchTag = 0x02 };
+
+// 0xE8: flags, block count, block index, then the block.
+Reply writeProperty(RegisterModel &m, const Bytes &c)
+{
+    if (c.size() < 5 || c[3] >= c[2])
+        return Reply::error(BadData);
+    RegisterModel::State &s = m.state();
+    if (c[3] == 0)
+        s.propertyBlocks.clear();
+    s.propertyBlocks.insert(s.propertyBlocks.end(), c.begin() + 4, c.end());
+    if (c[3] + 1 == c[2] && s.propertyBlocks.size() >= TlvHeader) {
+        const int tag = s.propertyBlocks[0] | s.propertyBlocks[1] << 8;
+        s.fiscalProperties[tag] = s.propertyBlocks;
+        s.propertyFlags[tag] = c[1];
+    }
+    return Reply::ok();
+}
+
+// 0xE9: tag (2, low byte first), block index; answers the block count and the block.
+Reply readProperty(RegisterModel &m, const Bytes &c)
+{
+    if (c.size() < 4)
+        return Reply::error(BadData);
+    const auto found = m.state().fiscalProperties.find(c[1] | c[2] << 8);
+    if (found == m.state().fiscalProperties.end())
+        return Reply::error(NoSuchTag);
+    const Bytes &record = found->second;
+    const size_t count = (record.size() + BlockBytes - 1) / BlockBytes;
+    if (c[3] >= count)
+        return Reply::error(BadData);
+    Bytes d{uint8_t(count)};
+    const size_t from = size_t(c[3]) * BlockBytes;
+    d.insert(d.end(), record.begin() + from, record.begin() + std::min(record.size(), from + BlockBytes));
+    return Reply::ok(d);
+}
+
+// 0xEB: the position's sum in bytes 14-20; a check (flags bit 0) books nothing.
+Reply position(RegisterModel &m, const Bytes &c)
+{
+    if (c.size() < 42)
+        return Reply::error(BadData);
+    RegisterModel::State &s = m.state();
+    if (!(c[1] & 1)) {
+        s.chequeTotal += fromBcd(c, 14, 7);
+        if (s.chequeState == 0)
+            s.chequeState = 1;
+    }
+    return Reply::ok();
+}
+
+// 0xA4: the fiscal storage's own commands, answered from their stream; 0x20 only wakes it.
+Reply storageCommand(RegisterModel &m, const Bytes &c)
+{
+    if (c.size() < 2)
+        return Reply::error(BadData);
+    if (c[1] == 0x20)
+        return Reply::ok();
+    const std::deque<Bytes> &answers = m.state().streams[Cmd::StorageCommand];
+    return Reply::ok(answers.empty() ? Bytes() : answers.front());
+}
+
+// 0xE6 and 0xE7: always 104 bytes.
+Reply oldPosition(RegisterModel &, const Bytes &c)
+{
+    return c.size() == 104 ? Reply::ok() : Reply::error(BadData);
+}
+
+}  // namespace
+
+void addStorageCommands(RegisterModel &model)
+{
+    model.on(Cmd::WriteFiscalProperty, writeProperty);
+    model.on(Cmd::ReadFiscalProperty, readProperty);
+    model.on(Cmd::Position, position);
+    model.on(Cmd::OldPosition, oldPosition);
+    model.on(Cmd::OldStorno, oldPosition);
+    model.on(Cmd::StorageCommand, storageCommand);
+}
+
+}  // namespace regnemu
