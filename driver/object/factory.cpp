@@ -6,6 +6,7 @@
 #include "ovra20protocol.h"
 #include "ovra30protocol.h"
 #include "ovradrv.h"
+#include "ovradrvnew.h"
 #include "strutils.h"
 
 #include <cwchar>
@@ -126,6 +127,30 @@ Factory::Plan Factory::plan(Model model, Protocol protocol)
     unknownModel(model);
 }
 
+namespace {
+
+// The driver owns the protocol as soon as its constructor runs, so only a
+// failed allocation leaves the protocol to be freed here.
+template <class Driver>
+AbstractRegnDriver *makeDriver(Model model, const Factory::DriverDesc &desc, Ovra::OvraProtocol *protocol)
+{
+    void *memory = nullptr;
+    try {
+        memory = ::operator new(sizeof(Driver));
+    } catch (...) {
+        delete protocol;
+        throw;
+    }
+    try {
+        return new (memory) Driver(model, desc.flags, desc.tables, protocol);
+    } catch (...) {
+        ::operator delete(memory);
+        throw;
+    }
+}
+
+}  // namespace
+
 AbstractRegnDriver *Factory::create(Model model, Protocol protocol)
 {
     {
@@ -140,16 +165,10 @@ AbstractRegnDriver *Factory::create(Model model, Protocol protocol)
         link.reset(new Ovra::Ovra30Protocol);
     else
         link.reset(new Ovra::Ovra20Protocol);
-    // The driver owns the protocol as soon as its constructor runs, so only a
-    // failed allocation leaves the protocol to be freed here.
-    void *memory = ::operator new(sizeof(Ovra::OvraDrv));
     Ovra::OvraProtocol *owned = link.release();
-    try {
-        return new (memory) Ovra::OvraDrv(model, p.desc->flags, p.desc->tables, owned);
-    } catch (...) {
-        ::operator delete(memory);
-        throw;
-    }
+    if (p.driverClass == StorageDriver)
+        return makeDriver<Ovra::OvraDrvNew>(model, *p.desc, owned);
+    return makeDriver<Ovra::OvraDrv>(model, *p.desc, owned);
 }
 
 std::wstring Factory::list()

@@ -8,6 +8,7 @@
 #include "ovra20protocol.h"
 #include "ovra30protocol.h"
 #include "ovradrv.h"
+#include "ovradrvnew.h"
 #include "paramnames.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,9 @@ TEST(Factory, DriverClassAndProtocolPerModelAndChoice)
         ASSERT_NE(ovra, nullptr);
         EXPECT_EQ(ovra->model(), c.model);
         EXPECT_FALSE(ovra->isEnable());
+        EXPECT_EQ(dynamic_cast<Nox::Regn::Ovra::OvraDrvNew *>(driver.get()) != nullptr,
+                  c.driverClass == Factory::StorageDriver)
+            << c.model;
         if (c.version == 3)
             EXPECT_NE(dynamic_cast<Nox::Regn::Ovra::Ovra30Protocol *>(ovra->protocol()), nullptr) << c.model;
         else
