@@ -1,6 +1,8 @@
 #pragma once
 // Enumerations of the driver's public interface. They travel as ints through
 // the property table; this header depends on nothing so any caller can take it.
+// Fixed to int: the values come from callers as plain ints, outside the
+// listed ones too, and are judged where they are used.
 
 namespace Nox {
 namespace Regn {
@@ -9,11 +11,11 @@ namespace Regn {
 // the default of the device setting UserPassword.
 constexpr int kFactoryUserPassword = 30;
 
-enum DestinationType { DestinationCheque = 0, DestinationPosition = 1 };
+enum DestinationType : int { DestinationCheque = 0, DestinationPosition = 1 };
 
-enum DiscountType { DiscountSumm = 0, DiscountPercent = 1 };
+enum DiscountType : int { DiscountSumm = 0, DiscountPercent = 1 };
 
-enum Mode {
+enum Mode : int {
     ModeSelect = 0,
     ModeRegistration = 1,
     ModeXReport = 2,
@@ -25,7 +27,7 @@ enum Mode {
 };
 
 // Receipt kinds follow the registration kinds 1 to 10.
-enum ChequeType {
+enum ChequeType : int {
     ChequeSale = 1,
     ChequeReturn = 2,
     ChequeAnnulate = 3,
@@ -38,9 +40,9 @@ enum ChequeType {
     ChequeBuyReturnCorrection = 10
 };
 
-enum CashMoveDirection { CashIn = 0, CashOut = 1 };
+enum CashMoveDirection : int { CashIn = 0, CashOut = 1 };
 
-enum BarcodeType {
+enum BarcodeType : int {
     BarcodeEan8 = 0,
     BarcodeEan13 = 1,
     BarcodeUpcA = 2,
@@ -55,7 +57,7 @@ enum BarcodeType {
     BarcodeCode128 = 11
 };
 
-enum FieldType {
+enum FieldType : int {
     FieldBcd = 0,
     FieldText = 1,
     FieldRaw = 2,
@@ -64,21 +66,21 @@ enum FieldType {
 };
 
 // The register's own state number of a stored picture, passed through as is.
-enum PictureState { PictureStateNone = 0 };
+enum PictureState : int { PictureStateNone = 0 };
 
-enum ScannerMode { ScannerOff = 0, ScannerOn = 1 };
+enum ScannerMode : int { ScannerOff = 0, ScannerOn = 1 };
 
-enum PinPadMode { PinPadOff = 0, PinPadSync = 1, PinPadAsync = 2 };
-enum ModemMode { ModemOff = 0, ModemSync = 1, ModemAsync = 2 };
-enum WiFiMode { WiFiOff = 0, WiFiSync = 1, WiFiAsync = 2 };
+enum PinPadMode : int { PinPadOff = 0, PinPadSync = 1, PinPadAsync = 2 };
+enum ModemMode : int { ModemOff = 0, ModemSync = 1, ModemAsync = 2 };
+enum WiFiMode : int { WiFiOff = 0, WiFiSync = 1, WiFiAsync = 2 };
 
 // Any value but these aligns left.
-enum Alignment { AlignLeft = 0, AlignCenter = 1, AlignRight = 2 };
+enum Alignment : int { AlignLeft = 0, AlignCenter = 1, AlignRight = 2 };
 
 // Where a line goes: 0 the receipt tape, 1 the control tape, 2 both.
-enum PrintPurpose { PrintReceipt = 0, PrintJournal = 1, PrintBoth = 2 };
+enum PrintPurpose : int { PrintReceipt = 0, PrintJournal = 1, PrintBoth = 2 };
 
-enum RegistrationType {
+enum RegistrationType : int {
     RegStorno = 0,
     RegSale = 1,
     RegReturn = 2,
@@ -92,7 +94,7 @@ enum RegistrationType {
     RegBuyReturnCorrection = 10
 };
 
-enum TaxNumber {
+enum TaxNumber : int {
     TaxByDepartment = 0,
     TaxVat0 = 1,
     TaxVat10 = 2,
@@ -106,7 +108,7 @@ enum TaxNumber {
 typedef int ReportType;
 
 // 6 and above are invalid.
-enum FiscalPropertyType {
+enum FiscalPropertyType : int {
     FiscalHex = 0,
     FiscalByte = 1,
     FiscalWord = 2,

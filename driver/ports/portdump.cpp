@@ -31,7 +31,8 @@ const ByteRanges &ScopedDumpMask::current()
 bool ScopedDumpMask::covers(const ByteRanges &ranges, int position)
 {
     for (const auto &r : ranges)
-        if (position >= r.first && position < r.first + r.second)
+        // No sum: the whole-exchange range reaches the largest int.
+        if (position >= r.first && position - r.first < r.second)
             return true;
     return false;
 }

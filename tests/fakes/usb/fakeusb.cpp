@@ -202,7 +202,8 @@ int fakeusb_out_data(int id, uint8_t *buffer, int capacity)
     if (!device)
         return 0;
     const int n = std::min(capacity, int(device->out.size()));
-    std::memcpy(buffer, device->out.data(), size_t(n));
+    if (n > 0)
+        std::memcpy(buffer, device->out.data(), size_t(n));
     return n;
 }
 
