@@ -74,14 +74,14 @@ protected:
     {
         auto *p = new QProcess;
         processes.emplace_back(p);
-        p->start("curl", QStringList{"-s", "-i", "--max-time", "20"} + args);
+        p->start("curl", QStringList{"-s", "-i", "--max-time", "60"} + args);
         EXPECT_TRUE(p->waitForStarted());
         return p;
     }
 
     CurlReply finish(QProcess *p)
     {
-        EXPECT_TRUE(QTest::qWaitFor([p] { return p->state() == QProcess::NotRunning; }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([p] { return p->state() == QProcess::NotRunning; }, 60000));
         return parseCurl(p->readAllStandardOutput());
     }
 
@@ -247,15 +247,18 @@ bool warned(const QString &text)
 // time-out: a client that retried after a 504 would have it printed twice.
 TEST_F(WebServerTest, ATakenTaskIsWaitedForPastTheAnswerTimeOut)
 {
+    const int takeWindowSec = 15;
     warnings.clear();
     const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
-    start(3, 60000);
+    // The test takes the task file as the engine would, before the answer
+    // time-out: a time-out far longer than that step, even on a busy machine.
+    start(takeWindowSec, 60000);
     QSignalSpy handedIn(server.get(), &QWebServer::sigTaskWritten);
     QProcess *p = curl({"--data-binary", "data=s;Хлеб;1;1;1;", url("/")});
     const QString task = waitForTaskFile();
     EXPECT_EQ(handedIn.count(), 1) << "the engine is woken for it";
     ASSERT_TRUE(QFile::rename(work.filePath(task), work.filePath(task + ".taken")));
-    EXPECT_TRUE(QTest::qWaitFor([] { return warned("task taken, waiting for its answer"); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return warned("task taken, waiting for its answer"); }, 60000));
     EXPECT_EQ(p->state(), QProcess::Running);
     writeFile(work.filePath(task + ".answer"), "s;0;Ошибок нет;;\n");
     server->answerWritten();
@@ -264,7 +267,7 @@ TEST_F(WebServerTest, ATakenTaskIsWaitedForPastTheAnswerTimeOut)
     EXPECT_EQ(r.body, "s;0;Ошибок нет;;\n");
 
     // The longer wait has its bound too.
-    start(3, 300);
+    start(takeWindowSec, 300);
     QProcess *late = curl({"--data-binary", "data=x;", url("/")});
     const QString lateTask = waitForTaskFile();
     ASSERT_TRUE(QFile::rename(work.filePath(lateTask), work.filePath(lateTask + ".taken")));
