@@ -1,5 +1,8 @@
 #include "accesspassword.h"
 
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -93,4 +96,25 @@ bool QPasswordDigestor::checkAccess(OSettings &settings, const QString &entered)
         settings.writeSetting(QStringLiteral("Connect/pswd"));
     }
     return true;
+}
+
+bool QPasswordDigestor::askAccess(QWidget *parent)
+{
+    OSettings settings;
+    if (settings.pswd.isEmpty())
+        return true;
+    QInputDialog prompt(parent);
+    prompt.setWindowTitle(QStringLiteral("Пароль на доступ к операции"));
+    prompt.setLabelText(QStringLiteral("Введите пароль кассира-администратора:"));
+    prompt.setTextEchoMode(QLineEdit::Password);
+    prompt.setTextValue(QString());
+    if (auto *field = prompt.findChild<QLineEdit *>())
+        field->setObjectName(QStringLiteral("lePassword"));
+    if (prompt.exec() != QDialog::Accepted || prompt.textValue().isEmpty())
+        return false;
+    if (checkAccess(settings, prompt.textValue()))
+        return true;
+    QMessageBox::warning(parent, parent ? parent->windowTitle() : QString(),
+                         QStringLiteral("Неправильный пароль кассира-операциониста"));
+    return false;
 }

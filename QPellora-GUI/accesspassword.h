@@ -11,6 +11,7 @@
 #include <QString>
 
 class OSettings;
+class QWidget;
 
 class QPasswordDigestor
 {
@@ -31,4 +32,9 @@ public:
     // The access check of the guarded windows: an empty stored password lets
     // everyone in; a granted plain one is rewritten in protected form at once.
     static bool checkAccess(OSettings &settings, const QString &entered);
+
+    // The guarded windows' prompt: with a stored password, asks for it over
+    // `parent` and checks it; a wrong one is told, an empty entry or a cancel
+    // refuses silently.
+    static bool askAccess(QWidget *parent);
 };

@@ -9,7 +9,6 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QGuiApplication>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -34,8 +33,6 @@ namespace {
 
 const char *const loopbackHost = "127.0.0.1";
 const char *const trayToolTip = "QPellora.Dozeriduzu";
-const char *const wrongPasswordText = "Неправильный пароль кассира-операциониста";
-const char *const passwordFieldName = "lePassword";
 
 } // namespace
 
@@ -201,25 +198,7 @@ void MainConsole::setWindowToDesktopCenter()
 
 bool MainConsole::isAccessRight()
 {
-    OSettings fresh;
-    fresh.readSettings();
-    if (fresh.pswd.isEmpty())
-        return true;
-    QInputDialog prompt(this);
-    prompt.setWindowTitle(QStringLiteral("Пароль на доступ к операции"));
-    prompt.setLabelText(QStringLiteral("Введите пароль кассира-администратора:"));
-    prompt.setTextEchoMode(QLineEdit::Password);
-    prompt.setTextValue(QString());
-    if (auto *field = prompt.findChild<QLineEdit *>())
-        field->setObjectName(QLatin1String(passwordFieldName));
-    if (prompt.exec() != QDialog::Accepted || prompt.textValue().isEmpty())
-        return false;
-    if (QPasswordDigestor::checkAccess(fresh, prompt.textValue()))
-        return true;
-    QMessageBox wrong;
-    wrong.setText(QString::fromUtf8(wrongPasswordText));
-    wrong.exec();
-    return false;
+    return QPasswordDigestor::askAccess(this);
 }
 
 void MainConsole::closeEvent(QCloseEvent *event)

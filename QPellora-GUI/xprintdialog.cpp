@@ -351,19 +351,7 @@ void XPrintDialog::on_cbPrintCheck_clicked(bool checked)
 
 bool XPrintDialog::isAccessRight()
 {
-    OSettings settings;
-    if (settings.pswd.isEmpty())
-        return true;
-    bool ok = false;
-    const QString entered = QInputDialog::getText(this, QStringLiteral("Пароль на доступ к операции"),
-                                                  QStringLiteral("Введите пароль кассира-администратора:"),
-                                                  QLineEdit::Password, QString(), &ok);
-    if (!ok || entered.isEmpty())
-        return false;
-    if (QPasswordDigestor::checkAccess(settings, entered))
-        return true;
-    QMessageBox::warning(this, windowTitle(), QStringLiteral("Неправильный пароль кассира-операциониста"));
-    return false;
+    return QPasswordDigestor::askAccess(this);
 }
 
 QString XPrintDialog::writeFile(const QByteArray &data, const QString &name)

@@ -85,12 +85,14 @@ private:
 
     static bool fill(QWidget *window, const QString &name, const QString &text)
     {
-        // A spin box by name, or the only one of an input box.
-        if (auto *spin = window->findChild<QDoubleSpinBox *>(name)) {
+        // A spin box or line edit by name, or (name "") the only one of an
+        // input box whatever its name: a null name matches every object.
+        const QString wanted = name.isEmpty() ? QString() : name;
+        if (auto *spin = window->findChild<QDoubleSpinBox *>(wanted)) {
             spin->setValue(spin->valueFromText(text));
             return true;
         }
-        if (auto *edit = window->findChild<QLineEdit *>(name)) {
+        if (auto *edit = window->findChild<QLineEdit *>(wanted)) {
             edit->setText(text);
             return true;
         }
