@@ -32,6 +32,7 @@ public:
         scripts_.clear();
         settings_.clear();
         mappings_.clear();
+        deviceSettings_.clear();
         versions_.clear();
         releases_.clear();
         createNull_ = false;
@@ -135,7 +136,7 @@ public:
     Script record(const void *object, const std::string &op, int slot, std::wstring args)
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        calls_.push_back({op, slot, std::move(args), object});
+        calls_.push_back({op, slot, std::move(args), object, std::this_thread::get_id()});
         if (!blockOp_.empty() && op == blockOp_) {
             blockOp_.clear();
             ++blocked_;
@@ -151,6 +152,17 @@ public:
         const auto &table = op == "get_DeviceSingleSettingMapping" ? mappings_ : settings_;
         auto it = table.find(name);
         return it == table.end() ? std::wstring() : it->second;
+    }
+    void setDeviceSettings(const void *object, const std::wstring &settings)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        deviceSettings_[object] = settings;
+    }
+    std::wstring deviceSettings(const void *object) const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = deviceSettings_.find(object);
+        return it == deviceSettings_.end() ? std::wstring() : it->second;
     }
     void created(int version)
     {
@@ -180,6 +192,7 @@ private:
     std::map<std::string, Script> scripts_;
     std::map<std::wstring, std::wstring> settings_;
     std::map<std::wstring, std::wstring> mappings_;
+    std::map<const void *, std::wstring> deviceSettings_;
     std::vector<int> versions_;
     std::vector<std::pair<const void *, std::string>> releases_;
     bool createNull_ = false;
@@ -200,6 +213,8 @@ FakeRegnObject::FakeRegnObject()
 FakeRegnObject::~FakeRegnObject()
 {
     Core::instance().record(this, "destroy", -1, std::wstring());
+    // A later object may get the same address.
+    Core::instance().setDeviceSettings(this, std::wstring());
     Core::instance().liveChanged(-1);
 }
 
@@ -241,7 +256,8 @@ const void *releaseFunction()
 
 Invocation::Invocation(const FakeRegnObject *object, const char *op, int slot,
                        std::initializer_list<std::wstring> args)
-    : op_(op)
+    : object_(object),
+      op_(op)
 {
     std::wstring joined;
     for (const std::wstring &a : args)
@@ -264,6 +280,12 @@ void Invocation::store(const wchar_t *name, const std::wstring &value)
     if (bare.size() >= 2 && bare.front() == L'"' && bare.back() == L'"')
         bare = bare.substr(1, bare.size() - 2);
     Core::instance().setSingleSetting(name, bare);
+}
+
+void Invocation::storeDeviceSettings(const wchar_t *settings)
+{
+    if (writes())
+        Core::instance().setDeviceSettings(object_, settings ? settings : L"");
 }
 
 double Invocation::nextNumber()
@@ -303,8 +325,11 @@ int Invocation::text(wchar_t *buffer, int size)
 {
     if (!writes())
         return result();
-    const std::wstring text = hasKey_ && !script_.hasText ? Core::instance().setting(op_, key_)
-                                                          : script_.text;
+    std::wstring text = script_.text;
+    if (!script_.hasText && hasKey_)
+        text = Core::instance().setting(op_, key_);
+    else if (!script_.hasText && op_ == "get_DeviceSettings")
+        text = Core::instance().deviceSettings(object_);
     if (buffer && size > 0) {
         const size_t count = std::min(text.size(), static_cast<size_t>(size - 1));
         text.copy(buffer, count);
