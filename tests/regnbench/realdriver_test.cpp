@@ -79,6 +79,9 @@ TEST_F(RealDriverTest, EnablingReadsTheRegistersStateIntoTheDevicePanel)
     EXPECT_TRUE(std::any_of(commands.begin() + before, commands.end(),
                             [](const regnemu::Bytes &c) { return !c.empty() && c[0] == regnemu::Cmd::Status; }))
         << "GetStatus read the register's status";
+    EXPECT_EQ(child<QComboBox>("cmbMode")->currentText(), "2 - Отчетов без гашения");
+    EXPECT_EQ(child<QLabel>("lbChequeState")->text(), "Чек продажи / прихода");
+    EXPECT_EQ(child<QLabel>("lbCharLineLength")->text(), "Чековая лента: 48");
 
     child<QCheckBox>("cbEnable")->click();
     EXPECT_EQ(errorText(), "");
