@@ -8,16 +8,12 @@
     X(ShowProperties, ()) \
     X(SetCaption, ()) \
     X(GetCaption, ()) \
-    X(get_Caption, (wchar_t *, int)) \
-    X(put_Caption, (const wchar_t *)) \
     X(get_CaptionPurpose, (int *)) \
     X(put_CaptionPurpose, (int)) \
     X(get_CaptionIsSupported, (int *)) \
     X(get_CaptionName, (wchar_t *, int)) \
     X(SetValue, ()) \
     X(GetValue, ()) \
-    X(get_Value, (double *)) \
-    X(put_Value, (double)) \
     X(get_ValuePurpose, (int *)) \
     X(put_ValuePurpose, (int)) \
     X(get_ValueIsSupported, (int *)) \
@@ -34,22 +30,14 @@
     X(put_DrawerOnQuantity, (int)) \
     X(get_DrawerOnQuantity, (int *)) \
     X(get_CharLineLength, (int *)) \
-    X(get_SerialNumber, (wchar_t *, int)) \
-    X(put_SerialNumber, (const wchar_t *)) \
-    X(get_Fiscal, (int *)) \
     X(SetTime, ()) \
     X(SetDate, ()) \
     X(get_Time, (int *, int *, int *)) \
     X(put_Time, (int, int, int)) \
     X(get_Date, (int *, int *, int *)) \
     X(put_Date, (int, int, int)) \
-    X(get_TestMode, (int *)) \
-    X(put_TestMode, (int)) \
-    X(get_UserPassword, (wchar_t *, int)) \
     X(get_Mode, (int *)) \
     X(put_Mode, (int)) \
-    X(get_EnableCheckSumm, (int *)) \
-    X(put_EnableCheckSumm, (int)) \
     X(NewDocument, ()) \
     X(BeginDocument, ()) \
     X(EndDocument, ()) \
@@ -61,24 +49,18 @@
     X(put_Alignment, (int)) \
     X(get_TextWrap, (int *)) \
     X(put_TextWrap, (int)) \
-    X(get_Barcode, (wchar_t *, int)) \
-    X(put_Barcode, (const wchar_t *)) \
     X(get_BarcodeType, (int *)) \
     X(put_BarcodeType, (int)) \
     X(get_PrintBarcodeText, (int *)) \
     X(put_PrintBarcodeText, (int)) \
     X(get_SlipDocOrientation, (int *)) \
     X(put_SlipDocOrientation, (int)) \
-    X(get_Scale, (double *)) \
-    X(put_Scale, (double)) \
     X(get_Height, (int *)) \
     X(put_Height, (int)) \
     X(Payment, ()) \
     X(GetSumm, ()) \
     X(get_TypeClose, (int *)) \
     X(put_TypeClose, (int)) \
-    X(get_Summ, (double *)) \
-    X(put_Summ, (double)) \
     X(OpenCheck, ()) \
     X(CloseCheck, ()) \
     X(CancelCheck, ()) \
@@ -93,19 +75,10 @@
     X(get_DocNumber, (int *)) \
     X(put_DocNumber, (int)) \
     X(OpenSession, ()) \
-    X(get_SessionOpened, (int *)) \
     X(get_Session, (int *)) \
     X(put_Session, (int)) \
-    X(get_CheckPaperPresent, (int *)) \
-    X(get_ControlPaperPresent, (int *)) \
     X(get_PLUNumber, (int *)) \
     X(put_PLUNumber, (int)) \
-    X(get_Name, (wchar_t *, int)) \
-    X(put_Name, (const wchar_t *)) \
-    X(get_Price, (double *)) \
-    X(put_Price, (double)) \
-    X(get_Quantity, (double *)) \
-    X(put_Quantity, (double)) \
     X(get_Department, (int *)) \
     X(put_Department, (int)) \
     X(get_DiscountType, (int *)) \
@@ -127,8 +100,6 @@
     X(get_Model, (int *)) \
     X(get_ClearFlag, (int *)) \
     X(put_ClearFlag, (int)) \
-    X(get_FileName, (wchar_t *, int)) \
-    X(put_FileName, (const wchar_t *)) \
     X(PrintPicture, ()) \
     X(get_ClsPtr, (void **)) \
     X(SummTax, ()) \
@@ -136,10 +107,6 @@
     X(put_TaxNumber, (int)) \
     X(get_TaxNumber, (int *)) \
     X(Fiscalization, ()) \
-    X(put_INN, (const wchar_t *)) \
-    X(get_INN, (wchar_t *, int)) \
-    X(put_MachineNumber, (const wchar_t *)) \
-    X(get_MachineNumber, (wchar_t *, int)) \
     X(Discount, ()) \
     X(Charge, ()) \
     X(SetSerialNumber, ()) \
@@ -155,9 +122,6 @@
     X(get_FieldType, (int *)) \
     X(SetTableField, ()) \
     X(GetTableField, ()) \
-    X(put_CommandBuffer, (const wchar_t *)) \
-    X(get_CommandBuffer, (wchar_t *, int)) \
-    X(get_AnswerBuffer, (wchar_t *, int)) \
     X(RunCommand, ()) \
     X(ResetChargeDiscount, ()) \
     X(InitTables, ()) \
@@ -203,7 +167,6 @@
     X(put_FontUnderline, (int)) \
     X(get_FontUnderline, (int *)) \
     X(put_FontDblHeight, (int)) \
-    X(get_FontDblHeight, (int *)) \
     X(put_FontDblWidth, (int)) \
     X(get_FontDblWidth, (int *)) \
     X(PrintFormattedText, ()) \
@@ -252,15 +215,7 @@
     X(put_Operator, (int)) \
     X(put_SlotNumber, (int)) \
     X(get_SlotNumber, (int *)) \
-    X(get_DrawerOpened, (int *)) \
-    X(get_CoverOpened, (int *)) \
-    X(get_BatteryLow, (int *)) \
-    X(get_VerHi, (wchar_t *, int)) \
-    X(get_VerLo, (wchar_t *, int)) \
-    X(get_Build, (wchar_t *, int)) \
     X(get_Codepage, (int *)) \
-    X(get_Remainder, (double *)) \
-    X(get_Change, (double *)) \
     X(get_LogicalNumber, (int *)) \
     X(get_OperationType, (int *)) \
     X(put_OperationType, (int)) \
@@ -268,7 +223,6 @@
     X(get_DiscountNumber, (int *)) \
     X(put_CounterType, (int)) \
     X(get_CounterType, (int *)) \
-    X(get_PowerSupplyValue, (double *)) \
     X(get_PowerSupplyState, (int *)) \
     X(put_PowerSupplyType, (int)) \
     X(get_PowerSupplyType, (int *)) \
@@ -310,8 +264,6 @@
     X(PowerOff, ()) \
     X(WriteData, ()) \
     X(OpenDirectory, ()) \
-    X(put_Directory, (const wchar_t *)) \
-    X(get_Directory, (wchar_t *, int)) \
     X(put_FileSize, (int)) \
     X(get_FileSize, (int *)) \
     X(ReadDirectory, ()) \
@@ -360,8 +312,6 @@
     X(CloseModem, ()) \
     X(put_ModemConnectionType, (int)) \
     X(get_ModemConnectionType, (int *)) \
-    X(put_ModemAddress, (const wchar_t *)) \
-    X(get_ModemAddress, (wchar_t *, int)) \
     X(put_ModemPort, (int)) \
     X(get_ModemPort, (int *)) \
     X(GetModemStatus, ()) \
@@ -369,14 +319,6 @@
     X(get_WriteSize, (int *)) \
     X(get_ModemStatus, (int *)) \
     X(get_ModemSignal, (int *)) \
-    X(get_ModemOperator, (wchar_t *, int)) \
-    X(get_ModemError, (wchar_t *, int)) \
-    X(get_DeviceDescription, (wchar_t *, int)) \
-    X(get_OutOfPaper, (int *)) \
-    X(get_PrinterConnectionFailed, (int *)) \
-    X(get_PrinterMechanismError, (int *)) \
-    X(get_PrinterCutMechanismError, (int *)) \
-    X(get_PrinterOverheatError, (int *)) \
     X(get_AdvancedMode, (int *)) \
     X(put_BottomMargin, (int)) \
     X(get_BottomMargin, (int *)) \
@@ -384,26 +326,16 @@
     X(get_EKLZKPK, (int *)) \
     X(put_BarcodeVersion, (int)) \
     X(get_BarcodeVersion, (int *)) \
-    X(put_TaxPassword, (const wchar_t *)) \
-    X(get_TaxPassword, (wchar_t *, int)) \
-    X(put_Classifier, (const wchar_t *)) \
-    X(get_Classifier, (wchar_t *, int)) \
     X(put_FiscalPropertyNumber, (int)) \
     X(get_FiscalPropertyNumber, (int *)) \
-    X(put_FiscalPropertyValue, (const wchar_t *)) \
-    X(get_FiscalPropertyValue, (wchar_t *, int)) \
     X(put_FiscalPropertyType, (int)) \
     X(get_FiscalPropertyType, (int *)) \
-    X(put_FiscalPropertyPrint, (int)) \
-    X(get_FiscalPropertyPrint, (int *)) \
     X(WriteFiscalProperty, ()) \
     X(ReadFiscalProperty, ()) \
     X(get_HasNotSendedDocs, (int *)) \
     X(RunFNCommand, ()) \
     X(get_CounterDimension, (int *)) \
     X(put_CounterDimension, (int)) \
-    X(get_DiscountInSession, (double *)) \
-    X(get_ChargeInSession, (double *)) \
     X(get_NetworkError, (int *)) \
     X(get_OFDError, (int *)) \
     X(get_FNError, (int *)) \
@@ -417,10 +349,7 @@
     X(ReturnCorrection, ()) \
     X(BuyCorrection, ()) \
     X(BuyReturnCorrection, ()) \
-    X(get_PrintCheck, (int *)) \
     X(get_FNState, (int *)) \
-    X(get_TaxSum, (double *)) \
-    X(put_TaxSum, (double)) \
     X(get_TaxMode, (int *)) \
     X(put_TaxMode, (int)) \
     X(get_PositionType, (int *)) \
@@ -434,24 +363,16 @@
     X(get_FNFfdVersion, (int *)) \
     X(get_CommandCode, (int *)) \
     X(get_ErrorCode, (int *)) \
-    X(get_ErrorData, (wchar_t *, int)) \
-    X(put_PositionSum, (double)) \
-    X(get_PositionSum, (double *)) \
     X(put_FiscalPropertyUser, (int)) \
-    X(get_FiscalPropertyUser, (int *)) \
     X(put_WiFiMode, (int)) \
-    X(get_WiFiMode, (int *)) \
     X(WriteWiFi, ()) \
     X(ReadWiFi, ()) \
     X(get_WiFiDevice, (void **)) \
     X(PowerOnWiFi, ()) \
     X(PowerOffWiFi, ()) \
     X(put_WiFiConnectionType, (int)) \
-    X(get_WiFiConnectionType, (int *)) \
-    X(put_WiFiAddress, (const wchar_t *)) \
     X(get_WiFiAddress, (wchar_t *, int)) \
     X(put_WiFiPort, (int)) \
-    X(get_WiFiPort, (int *)) \
     X(GetWiFiStatus, ()) \
     X(get_WiFiStatus, (int *)) \
     X(OpenWiFi, ()) \
@@ -479,8 +400,6 @@
     X(get_TimeEnd, (int *, int *, int *)) \
     X(put_TimeEnd, (int, int, int)) \
     X(put_SystemOperationType, (int)) \
-    X(put_SystemOperationData, (const wchar_t *)) \
-    X(get_SystemOperationResult, (wchar_t *, int)) \
     X(ExecSystemOperation, ()) \
     X(put_JournalDataType, (int)) \
     X(get_JournalDataType, (int *)) \
