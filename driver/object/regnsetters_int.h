@@ -1,6 +1,6 @@
 #pragma once
 // The integer setters of print layout, barcodes, device channels, receipts and
-// reports: one row each of member name (put_ and get_ stand before it), the
+// reports: one row each of member name (the setter is put_ and the name), the
 // property it stores into and its form.
 //   Plain         stores the value as decimal text
 //   DoubleHeight  stores 1 for a non-zero value, 2 for zero

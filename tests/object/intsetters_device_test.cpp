@@ -142,15 +142,18 @@ TEST_F(SettersAtTheRegister, TunnelModesReachTheLinkAndEveryNewRegisterDriver)
 
 TEST_F(SettersAtTheRegister, TheStatusReplacesOutputsACallerStored)
 {
-    // Operator 7, session 123; receipt 42 and document 155 in the cheque register.
+    // Operator 7, logical number 5, session 123, two decimals, slot 1; receipt
+    // 42 and document 155 in the cheque register.
     model.on(regnemu::Cmd::Status, [](regnemu::RegisterModel &m, const Bytes &) {
         regnemu::Reply r;
         r.bytes = Bytes(30);
         r.bytes[0] = 'D';
         r.bytes[1] = 0x07;
+        r.bytes[2] = 5;
         r.bytes[20] = 0x01;
         r.bytes[21] = 0x23;
         r.bytes[28] = uint8_t(m.state().pointPosition);
+        r.bytes[29] = 1;
         return r;
     });
     model.setRegister(19, {0x00, 0x00, 0x00, 0x42, 0x00, 0x00, 0x01, 0x55});
@@ -163,6 +166,16 @@ TEST_F(SettersAtTheRegister, TheStatusReplacesOutputsACallerStored)
     EXPECT_EQ(property(PropertyId::DocNumber).toInt(0), 155);
     EXPECT_EQ(property(PropertyId::Session).toInt(0), 123);
     EXPECT_EQ(property(PropertyId::Operator).toInt(0), 7);
+
+    EXPECT_EQ(regn->put_SummPointPosition(3), 0);
+    EXPECT_EQ(regn->put_LogicalNumber(9005), 0);
+    EXPECT_EQ(regn->put_SlotNumber(9006), 0);
+    EXPECT_EQ(regn->put_Session(9003), 0);
+    ASSERT_EQ(regn->GetCurrentStatus(), 0) << resultCode(*regn);
+    EXPECT_EQ(property(PropertyId::SummPointPosition).toInt(0), 2);
+    EXPECT_EQ(property(PropertyId::LogicalNumber).toInt(0), 5);
+    EXPECT_EQ(property(PropertyId::SlotNumber).toInt(0), 1);
+    EXPECT_EQ(property(PropertyId::Session).toInt(0), 123);
 }
 
 // What a setter stored is what the command sends, and the command, not the
