@@ -2,6 +2,7 @@
 // the refusal of values that are no number, and the amounts a register read
 // leaves for the getters.
 #include "driverlog.h"
+#include "emulatedregister.h"
 #include "fillingdriver.h"
 #include "objecttest.h"
 #include "propertyid.h"
@@ -211,6 +212,28 @@ TEST_F(AmountAccessors, GettersGiveWhatTheRegisterReadLeft)
         EXPECT_EQ(((*regn).*c.get)(&value), 0);
         EXPECT_DOUBLE_EQ(value, c.expected);
     }
+}
+
+TEST(AmountBounds, FollowTheDecimalPlacesTheRegisterReports)
+{
+    EmulatedRegister rig;
+    ASSERT_TRUE(rig.enabled) << outcomeOf(*rig.regn).code;
+    rig.model.edit([](regnemu::RegisterModel::State &s) { s.pointPosition = 0; });
+    ASSERT_EQ(rig.regn->GetCurrentStatus(), 0) << outcomeOf(*rig.regn).code;
+    EXPECT_EQ(rig.regn->put_Price(9999999999), 0);
+    EXPECT_EQ(rig.regn->put_PositionSum(10000000000), -1);
+    EXPECT_EQ(rig.regn->put_Summ(100000000), -1);
+
+    rig.model.edit([](regnemu::RegisterModel::State &s) { s.pointPosition = 3; });
+    ASSERT_EQ(rig.regn->GetCurrentStatus(), 0) << outcomeOf(*rig.regn).code;
+    EXPECT_EQ(rig.regn->put_Price(9999999.999), 0);
+    EXPECT_EQ(rig.regn->put_Price(10000000), -1);
+    EXPECT_EQ(outcomeOf(*rig.regn).code, -3803);
+    // The status read sets the quantity places too.
+    EXPECT_EQ(rig.regn->GetStatus(), 0) << outcomeOf(*rig.regn).code;
+    EXPECT_EQ(rig.regn->put_Quantity(9999999.999), 0);
+    EXPECT_EQ(rig.regn->put_Quantity(10000000), -1);
+    EXPECT_EQ(outcomeOf(*rig.regn).code, -3804);
 }
 
 TEST_F(AmountAccessors, GettersReadTheirOwnProperty)

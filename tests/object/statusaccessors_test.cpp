@@ -236,14 +236,34 @@ TEST_F(StatusAccessors, NullOutPointersReadNothing)
     }
 }
 
-TEST_F(StatusAccessors, WiFiGettersReadTheIntegers)
+TEST_F(StatusAccessors, ReadBackWhatTheSettersStored)
 {
-    property(PropertyId::WiFiMode) = L"2";
-    property(PropertyId::WiFiConnectionType) = L"1";
-    property(PropertyId::WiFiPort) = L"5555";
-    EXPECT_EQ(read(&IRegn::get_WiFiMode), 2);
-    EXPECT_EQ(read(&IRegn::get_WiFiConnectionType), 1);
+    // Double height stores 1 for any non-zero value and 2 for 0.
+    for (int value : {1, 5, -1}) {
+        ASSERT_EQ(regn->put_FontDblHeight(value), 0);
+        EXPECT_EQ(read(&IRegn::get_FontDblHeight), 1) << value;
+    }
+    ASSERT_EQ(regn->put_FontDblHeight(0), 0);
+    EXPECT_EQ(read(&IRegn::get_FontDblHeight), 0);
+    ASSERT_EQ(regn->put_ReceiptFontHeight(1), 0);
+    EXPECT_EQ(read(&IRegn::get_FontDblHeight), 1);
+    ASSERT_EQ(regn->put_ReceiptFontHeight(3), 0);
+    EXPECT_EQ(read(&IRegn::get_FontDblHeight), 0);
+
+    ASSERT_EQ(regn->put_FiscalPropertyUser(3), 0);
+    EXPECT_EQ(read(&IRegn::get_FiscalPropertyUser), 1);
+    ASSERT_EQ(regn->put_FiscalPropertyUser(0), 0);
+    EXPECT_EQ(read(&IRegn::get_FiscalPropertyUser), 0);
+
+    // The Wi-Fi channel's settings, as integers.
+    ASSERT_EQ(regn->put_WiFiPort(5555), 0);
+    ASSERT_EQ(regn->put_WiFiMode(2), 0);
+    ASSERT_EQ(regn->put_WiFiConnectionType(2), 0);
     EXPECT_EQ(read(&IRegn::get_WiFiPort), 5555);
+    EXPECT_EQ(read(&IRegn::get_WiFiMode), 2);
+    EXPECT_EQ(read(&IRegn::get_WiFiConnectionType), 2);
+    property(PropertyId::WiFiPort) = L"8080.000000";
+    EXPECT_EQ(read(&IRegn::get_WiFiPort), 8080);
 }
 
 // The status and mode answers of the register model, over loopback TCP.

@@ -251,7 +251,7 @@ TEST_F(TextAccessors, APasswordCaptionIsLoggedAsAsterisks)
     } cases[] = {{5, false}, {6, true}, {20, true}, {35, true}, {36, false}, {121, true},
                  {122, false}, {255, true}, {260, true}, {295, true}, {296, false}};
     for (const auto &c : cases) {
-        property(PropertyId::CaptionPurpose) = c.purpose;
+        ASSERT_EQ(regn->put_CaptionPurpose(c.purpose), 0);
         const DriverLog log;
         ASSERT_EQ(regn->put_Caption(L"27182818"), 0) << c.purpose;
         EXPECT_EQ(stored(PropertyId::Caption), L"27182818") << c.purpose;
