@@ -59,7 +59,7 @@ const Row rows[] = {
 };
 
 // Members whose getters are built with the other flag and mode accessors: read
-// back through the table until then.
+// back through the property table until then.
 const std::set<std::string> readThroughTable{"WiFiMode", "WiFiConnectionType", "WiFiPort", "FiscalPropertyUser"};
 
 int resultCode(IRegn &regn)
