@@ -69,6 +69,7 @@ TEST_F(RealDriverTest, EnablingReadsTheRegistersStateIntoTheDevicePanel)
     model.setMode(2);
     model.setLineWidths(48, 40, 0);
     model.setChequeState(1);
+    model.edit([](regnemu::RegisterModel::State &s) { s.statusFlags = 0x02; });  // session open
 
     const size_t before = emulator->commands().size();
     child<QCheckBox>("cbEnable")->click();
@@ -82,6 +83,7 @@ TEST_F(RealDriverTest, EnablingReadsTheRegistersStateIntoTheDevicePanel)
     EXPECT_EQ(child<QComboBox>("cmbMode")->currentText(), "2 - Отчетов без гашения");
     EXPECT_EQ(child<QLabel>("lbChequeState")->text(), "Чек продажи / прихода");
     EXPECT_EQ(child<QLabel>("lbCharLineLength")->text(), "Чековая лента: 48");
+    EXPECT_EQ(child<QLabel>("lbSessionState")->text(), "Смена открыта");
 
     child<QCheckBox>("cbEnable")->click();
     EXPECT_EQ(errorText(), "");

@@ -139,12 +139,6 @@ void RegisterModel::setPrinterFlags(int flags)
     state_.printerFlags = flags;
 }
 
-void RegisterModel::setStatusFlags(int flags)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    state_.statusFlags = flags;
-}
-
 int RegisterModel::chequeState() const
 {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -60,8 +60,6 @@ public:
     void setPassword(int password);
     int printerFlags() const;
     void setPrinterFlags(int flags);
-    // The device status flags of the status answer (bit 1: session open).
-    void setStatusFlags(int flags);
     int chequeState() const;
     void setChequeState(int state);
     void setLineWidths(int receiptChars, int journalChars, int slipChars);
@@ -85,7 +83,7 @@ public:
         int submode = 0;
         int password = 30;
         int printerFlags = 0;
-        int statusFlags = 0;
+        int statusFlags = 0;    // the flags byte of the status answer
         int chequeState = 0;
         long long chequeTotal = 0;
         long long paid = 0;
