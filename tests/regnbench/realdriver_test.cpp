@@ -2,6 +2,7 @@
 // talking to the emulated register over loopback TCP.
 #include "benchtest.h"
 #include "emulink.h"
+#include "modalanswer.h"
 #include "qstringprint.h"
 #include "qt_utils.h"
 #include "registermodel.h"
@@ -88,6 +89,23 @@ TEST_F(RealDriverTest, EnablingReadsTheRegistersStateIntoTheDevicePanel)
     child<QCheckBox>("cbEnable")->click();
     EXPECT_EQ(errorText(), "");
     EXPECT_FALSE(child<QCheckBox>("cbEnable")->isChecked());
+}
+
+// Without a device file the real driver gives the default device its name
+// from its model and port settings.
+TEST(RealDriverStart, WithoutADeviceFileMakesTheDefaultDevice)
+{
+    ASSERT_TRUE(QFile::exists(benchLibraryPath("regn")));
+    QFile::remove(configDir() + RegnConfigName);
+    initRegnBenchResources();
+    ModalAnswer failure("OK");
+    RegnMainWindow window;
+    auto *devices = window.findChild<QComboBox *>("cmbDeviceList");
+    ASSERT_EQ(devices->count(), 1);
+    EXPECT_FALSE(failure.answered()) << failure.text().toStdString();
+    const QString name = devices->currentText();
+    EXPECT_TRUE(name.contains(" (")) << name.toStdString();
+    EXPECT_EQ(name, defaultDeviceName(window.device()->nox()));
 }
 
 }  // namespace
