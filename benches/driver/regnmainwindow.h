@@ -157,6 +157,61 @@ private slots:
     // --- reports, programming, modes and service commands
 
     // --- printing, device memory, SD card and tunnelled ports
+    // (regnmainwindow_print.cpp: text, barcodes and pictures on paper)
+    void on_pbtnPrintText_clicked();
+    void on_pbtnAddField_clicked();
+    void on_pbtnPrintFormattedText_clicked();
+    void on_pbtnPrintBarcode_clicked();
+    void on_pbtnPrintBarcodeByNumber_clicked();
+    void on_cmbBarcodeType_currentIndexChanged(int index);
+    void on_pbtnPrintPictureFromFile_clicked();
+    void on_pbtnPrintPictureFromDevice_clicked();
+    void on_toolbtnPictureFileNameDialog_clicked();
+    // (regnmainwindow_pictures.cpp: picture and barcode memory)
+    void on_pbtnLoadPictureFromFile_clicked();
+    void on_pbtnLoadPictureFromBuffer_clicked();
+    void on_pbtnSavePictureToBuffer_clicked();
+    void on_pbtnSavePictureToFile_clicked();
+    void on_pbtnGetPictureStatus_clicked();
+    void on_pbtnGetPictureArrayStatus_clicked();
+    void on_pbtnRemoveLastPicture_clicked();
+    void on_pbtnClearPictureArray_clicked();
+    void on_toolbtnPictureMemFileDialog_clicked();
+    void on_lePictureMemFilename_textChanged(const QString &text);
+    void on_pbtnGetBarcode_clicked();
+    void on_pushGetBarcodeArrayStatus_clicked();
+    void on_pbtnDeleteBarcode_clicked();
+    void on_pbtnClearBarcodeArray_clicked();
+    // (regnmainwindow_ports.cpp: SD card, scanner list, pin pad, modem, Wi-Fi)
+    void on_pbtnOpenDirectory_clicked();
+    void on_pbtnReadDirectory_clicked();
+    void on_pbtnCloseDirectory_clicked();
+    void on_pbtnOpenFile_clicked();
+    void on_pbtnReadFile_clicked();
+    void on_pbtnWriteFile_clicked();
+    void on_pbtnRemoveFile_clicked();
+    void on_pbtnCloseFile_clicked();
+    void on_pbtnClearScanData_clicked();
+    void on_pbtnOpenPinPad_clicked();
+    void on_pbtnClosePinPad_clicked();
+    void on_pbtnPowerOnPinPad_clicked();
+    void on_pbtnPowerOffPinPad_clicked();
+    void on_pbtnWritePinPad_clicked();
+    void on_pbtnReadPinPad_clicked();
+    void on_pbtnOpenModem_clicked();
+    void on_pbtnCloseModem_clicked();
+    void on_pbtnPowerOnModem_clicked();
+    void on_pbtnPowerOffModem_clicked();
+    void on_pbtnWriteModem_clicked();
+    void on_pbtnReadModem_clicked();
+    void on_pbtnGetModemStatus_clicked();
+    void on_pbtnOpenWiFi_clicked();
+    void on_pbtnCloseWiFi_clicked();
+    void on_pbtnPowerOnWiFi_clicked();
+    void on_pbtnPowerOffWiFi_clicked();
+    void on_pbtnWriteWiFi_clicked();
+    void on_pbtnReadWiFi_clicked();
+    void on_pbtnGetWiFiStatus_clicked();
 
 private:
     void fillComboBoxes();
@@ -186,6 +241,17 @@ private:
     // --- helpers of the report and service slots
 
     // --- helpers of the printing and port slots
+    // A picture crosses to and from the driver as Width, Height and the dot
+    // text in Caption; see regnmainwindow_pictures.cpp.
+    void uploadImage(const QPixmap &pixmap);
+    QPixmap downloadImage();
+    // Runs GetPicture for spinPictureMemNumber and builds its picture.
+    QPixmap readStoredPicture();
+    void showInBuffer(const QPixmap &picture);
+    // The picture file the user picks; empty when the dialog is cancelled.
+    QString askPictureFile();
+    QString barcodeDescription();
+    QString modemStatusText();
 
     Ui_RegnMainWindow *ui;
     QScopedPointer<RegnDeviceList> deviceList_;
