@@ -76,7 +76,7 @@ bool writeDeviceFile(const QString &path, const DeviceFileFormat &format, const 
         writer.writeCharacters(entry.settings);
         writer.writeEndElement();
     }
+    // The root's end ends the document: no line break after it.
     writer.writeEndElement();
-    writer.writeEndDocument();
     return !writer.hasError() && file.commit();
 }

@@ -538,6 +538,12 @@ QString RegnMainWindow::yesNo(int value)
     return value ? tr("да") : tr("нет");
 }
 
+QString RegnMainWindow::valueFromMapping(const QString &vocabulary, int key)
+{
+    QString label;
+    return GetValueFromMappingKey(vocabulary, key, label) ? label : QString();
+}
+
 QString RegnMainWindow::driverText(const QString &text)
 {
     QString shown = text;

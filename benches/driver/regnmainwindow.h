@@ -109,6 +109,8 @@ public:
     static QString modemState(int state);
     static QString wiFiState(int state);
     static QString yesNo(int value);
+    // The label of `key` in a vocabulary text; "" when the key is absent.
+    static QString valueFromMapping(const QString &vocabulary, int key);
     // Control characters 9, 10, 11 as the form's markers, and back.
     static QString driverText(const QString &text);
     static QString ecrText(const QString &text);

@@ -142,6 +142,8 @@ TEST(RegnMainWindowTexts, StateTextsAndMarkers)
         {RegnMainWindow::wiFiState(6), ""},
         {RegnMainWindow::yesNo(0), "нет"},
         {RegnMainWindow::yesNo(-5), "да"},
+        {RegnMainWindow::valueFromMapping(barcodeTypes, 5), "PDF 417"},
+        {RegnMainWindow::valueFromMapping(barcodeTypes, 12), ""},
     };
     for (const Row &row : modes)
         EXPECT_EQ(row.text, row.expected);
