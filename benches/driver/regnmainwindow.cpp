@@ -31,11 +31,6 @@ const QChar DriverDoubleWidth(9);
 const QChar DriverPictureNum(10);
 const QChar DriverBarcodeNum(11);
 
-QString textOf(const QHash<int, QString> &texts, int key)
-{
-    return texts.value(key);
-}
-
 }  // namespace
 
 // --- construction
@@ -483,7 +478,7 @@ QString RegnMainWindow::mode(int mode)
         {215, tr("Оповещение о переводе часов на летнее / зимнее время")},
         {231, tr("Блокировка при ошибке ЭКЛЗ/ФН")},
     };
-    return textOf(texts, mode);
+    return texts.value(mode);
 }
 
 QString RegnMainWindow::chequeState(int state)
@@ -501,7 +496,7 @@ QString RegnMainWindow::chequeState(int state)
         {9, tr("коррекции расхода")},
         {10, tr("коррекции возврата расхода")},
     };
-    return textOf(texts, state);
+    return texts.value(state);
 }
 
 QString RegnMainWindow::modemState(int state)
@@ -517,7 +512,7 @@ QString RegnMainWindow::modemState(int state)
         {7, tr("инициализирован (GPRS-соединение)")},
         {8, tr("отключается от хоста")},
     };
-    return textOf(texts, state);
+    return texts.value(state);
 }
 
 QString RegnMainWindow::wiFiState(int state)
@@ -530,7 +525,7 @@ QString RegnMainWindow::wiFiState(int state)
         {4, tr("подключен")},
         {5, tr("отключается")},
     };
-    return textOf(texts, state);
+    return texts.value(state);
 }
 
 QString RegnMainWindow::yesNo(int value)

@@ -25,9 +25,10 @@ namespace {
 
 const QString MissingDevice = "Несуществующее устройство";
 
-// Buttons whose handlers call no driver.
+// Buttons whose handlers call no driver (or, for the picture buffer, find
+// nothing to send before they would).
 const QStringList ButtonsWithoutDriver = {"pbtnAddECR", "pbtnAddPrinter", "pbtnRemoveDevice", "pbtnRenameDevice",
-                                          "pbtnGetSystemDateTime", "pbtnClearScanData"};
+                                          "pbtnGetSystemDateTime", "pbtnClearScanData", "pbtnLoadPictureFromBuffer"};
 
 // Answers modal windows one after the other, each step armed while the
 // window before it is shown.

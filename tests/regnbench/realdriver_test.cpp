@@ -2,6 +2,7 @@
 // talking to the emulated register over loopback TCP.
 #include "benchtest.h"
 #include "emulink.h"
+#include "modalanswer.h"
 #include "qstringprint.h"
 #include "qt_utils.h"
 #include "registermodel.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -68,19 +70,42 @@ TEST_F(RealDriverTest, EnablingReadsTheRegistersStateIntoTheDevicePanel)
     model.setMode(2);
     model.setLineWidths(48, 40, 0);
     model.setChequeState(1);
+    model.edit([](regnemu::RegisterModel::State &s) { s.statusFlags = 0x02; });  // session open
 
     const size_t before = emulator->commands().size();
     child<QCheckBox>("cbEnable")->click();
     EXPECT_EQ(errorText(), "");
     EXPECT_TRUE(child<QCheckBox>("cbEnable")->isChecked());
     EXPECT_GT(emulator->commands().size(), before) << "the register was asked";
+    const auto commands = emulator->commands();
+    EXPECT_TRUE(std::any_of(commands.begin() + before, commands.end(),
+                            [](const regnemu::Bytes &c) { return !c.empty() && c[0] == regnemu::Cmd::Status; }))
+        << "GetStatus read the register's status";
     EXPECT_EQ(child<QComboBox>("cmbMode")->currentText(), "2 - Отчетов без гашения");
+    EXPECT_EQ(child<QLabel>("lbChequeState")->text(), "Чек продажи / прихода");
     EXPECT_EQ(child<QLabel>("lbCharLineLength")->text(), "Чековая лента: 48");
-    EXPECT_EQ(child<QLabel>("lbSessionState")->text(), "Смена закрыта");
+    EXPECT_EQ(child<QLabel>("lbSessionState")->text(), "Смена открыта");
 
     child<QCheckBox>("cbEnable")->click();
     EXPECT_EQ(errorText(), "");
     EXPECT_FALSE(child<QCheckBox>("cbEnable")->isChecked());
+}
+
+// Without a device file the real driver gives the default device its name
+// from its model and port settings.
+TEST(RealDriverStart, WithoutADeviceFileMakesTheDefaultDevice)
+{
+    ASSERT_TRUE(QFile::exists(benchLibraryPath("regn")));
+    QFile::remove(configDir() + RegnConfigName);
+    initRegnBenchResources();
+    ModalAnswer failure("OK");
+    RegnMainWindow window;
+    auto *devices = window.findChild<QComboBox *>("cmbDeviceList");
+    ASSERT_EQ(devices->count(), 1);
+    EXPECT_FALSE(failure.answered()) << failure.text().toStdString();
+    const QString name = devices->currentText();
+    EXPECT_TRUE(name.contains(" (")) << name.toStdString();
+    EXPECT_EQ(name, defaultDeviceName(window.device()->nox()));
 }
 
 }  // namespace

@@ -42,6 +42,12 @@ public:
     virtual void setText(const std::string &op, const std::wstring &text) = 0;
     virtual void setNumbers(const std::string &op, const std::vector<double> &numbers) = 0;
     virtual void setPointer(const std::string &op, void *pointer) = 0;
+    // Answers used up one per call, ahead of the standing ones above: the
+    // next calls of `op` return these results, texts or output numbers in
+    // order; once a queue is empty the standing script answers again.
+    virtual void queueResults(const std::string &op, const std::vector<int> &results) = 0;
+    virtual void queueTexts(const std::string &op, const std::vector<std::wstring> &texts) = 0;
+    virtual void queueNumbers(const std::string &op, const std::vector<std::vector<double>> &numbers) = 0;
 
     // Single settings are shared by the text, int and double forms and are
     // also written by put_DeviceSingleSetting; mappings are read-only.

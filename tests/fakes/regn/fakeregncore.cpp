@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cwchar>
+#include <deque>
 #include <map>
 #include <mutex>
 
@@ -30,6 +31,7 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         calls_.clear();
         scripts_.clear();
+        queued_.clear();
         settings_.clear();
         mappings_.clear();
         deviceSettings_.clear();
@@ -75,6 +77,21 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex_);
         scripts_[op].pointer = pointer;
+    }
+    void queueResults(const std::string &op, const std::vector<int> &results) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queued_[op].results.insert(queued_[op].results.end(), results.begin(), results.end());
+    }
+    void queueTexts(const std::string &op, const std::vector<std::wstring> &texts) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queued_[op].texts.insert(queued_[op].texts.end(), texts.begin(), texts.end());
+    }
+    void queueNumbers(const std::string &op, const std::vector<std::vector<double>> &numbers) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queued_[op].numbers.insert(queued_[op].numbers.end(), numbers.begin(), numbers.end());
     }
     void setSingleSetting(const std::wstring &name, const std::wstring &value) override
     {
@@ -144,7 +161,26 @@ public:
             --blocked_;
         }
         auto it = scripts_.find(op);
-        return it == scripts_.end() ? Script() : it->second;
+        Script script = it == scripts_.end() ? Script() : it->second;
+        auto queued = queued_.find(op);
+        if (queued != queued_.end()) {
+            Queued &next = queued->second;
+            if (!next.results.empty()) {
+                script.hasResult = true;
+                script.result = next.results.front();
+                next.results.pop_front();
+            }
+            if (!next.texts.empty()) {
+                script.hasText = true;
+                script.text = next.texts.front();
+                next.texts.pop_front();
+            }
+            if (!next.numbers.empty()) {
+                script.numbers = next.numbers.front();
+                next.numbers.pop_front();
+            }
+        }
+        return script;
     }
     std::wstring setting(const std::string &op, const std::wstring &name) const
     {
@@ -186,7 +222,15 @@ public:
     }
 
 private:
+    struct Queued
+    {
+        std::deque<int> results;
+        std::deque<std::wstring> texts;
+        std::deque<std::vector<double>> numbers;
+    };
+
     mutable std::mutex mutex_;
+    std::map<std::string, Queued> queued_;
     std::condition_variable blockedChanged_;
     std::vector<Call> calls_;
     std::map<std::string, Script> scripts_;
