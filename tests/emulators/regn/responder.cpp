@@ -44,8 +44,11 @@ Emulator::~Emulator() = default;
 void Emulator::start()
 {
     thread_ = std::thread([this] {
-        while (!stop_)
+        while (!stop_) {
+            if (dropWanted_.exchange(false))
+                link_.dropConnection();
             serve();
+        }
     });
 }
 
@@ -87,6 +90,22 @@ bool Emulator::takePush(Bytes &data)
         return false;
     data = pushes_.front();
     pushes_.pop_front();
+    return true;
+}
+
+void Emulator::sendBeforeNextAnswer(const Bytes &data)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    beforeAnswer_.push_back(data);
+}
+
+bool Emulator::takeBeforeAnswer(Bytes &data)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (beforeAnswer_.empty())
+        return false;
+    data = beforeAnswer_.front();
+    beforeAnswer_.pop_front();
     return true;
 }
 

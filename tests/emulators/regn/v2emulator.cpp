@@ -162,6 +162,10 @@ void V2Emulator::serveHost()
     }
     if (takeFault(SilentAnswer))
         return;
+    // Each in an exchange of its own, as the register sends scanner data.
+    for (Bytes before; !lostAck && takeBeforeAnswer(before);)
+        if (!sendAnswer(before, false))
+            return;
     sendAnswer(answer, lostAck);
 }
 
