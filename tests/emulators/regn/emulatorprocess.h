@@ -21,11 +21,15 @@ public:
     int port() const;
     // Sends one control line and returns the program's answer ("" when none came).
     std::string control(const std::string &line);
+    // Ends the program's input and waits for it: its exit code, -1 when it
+    // had to be killed.
+    int finish();
 
 private:
     std::string readLine();
 
     pid_t pid_ = -1;
+    int exitCode_ = -1;
     int in_ = -1, out_ = -1;
     std::string pending_;
     std::string where_;

@@ -42,19 +42,30 @@ EmulatorProcess::EmulatorProcess(const std::vector<std::string> &arguments)
 
 EmulatorProcess::~EmulatorProcess()
 {
-    if (in_ >= 0) {
+    if (in_ >= 0 && started())
         control("quit");
+    finish();
+    if (out_ >= 0)
+        ::close(out_);
+}
+
+int EmulatorProcess::finish()
+{
+    if (in_ >= 0) {
         ::close(in_);
+        in_ = -1;
     }
     if (pid_ > 0) {
         int status = 0;
-        if (!waitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, 10000)) {
+        if (waitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, 10000)) {
+            exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        } else {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, &status, 0);
         }
+        pid_ = -1;
     }
-    if (out_ >= 0)
-        ::close(out_);
+    return exitCode_;
 }
 
 int EmulatorProcess::port() const
