@@ -3,6 +3,7 @@
 // reaching the C caller's functions.
 #include "cclient.h"
 #include "driverlog.h"
+#include "emulatorprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,92 @@ TEST_F(RealObject, ResultCodeOfTheLastApplication)
     EXPECT_EQ(putSetting(L"Model", 66), 0);
     command("ApplySingleSettings");
     EXPECT_EQ(intOf("get_ResultCode"), -23);
+}
+
+std::string scanned(int scanner)
+{
+    unsigned char bytes[256];
+    const int n = cclient_scanned(scanner, bytes, sizeof bytes);
+    return std::string(reinterpret_cast<char *>(bytes), size_t(n));
+}
+
+// A register on loopback TCP (protocol version 2) whose scanner sends data in
+// front of a command's answer; the C caller's functions follow the handle.
+class ScannerData : public RealObject
+{
+protected:
+    void SetUp() override
+    {
+        RealObject::SetUp();
+        ASSERT_TRUE(emulator.started());
+        ASSERT_EQ(putSetting(L"Model", 27), 0);
+        ASSERT_EQ(putSetting(L"Protocol", 1), 0);
+        ASSERT_EQ(putSetting(L"AccessPassword", 0), 0);
+        ASSERT_EQ(putSetting(L"Port", L"TCPIP"), 0);
+        ASSERT_EQ(putSetting(L"IPAddress", L"127.0.0.1"), 0);
+        ASSERT_EQ(putSetting(L"IPPort", emulator.port()), 0);
+        ASSERT_EQ(command("ApplySingleSettings"), 0) << intOf("get_ResultCode");
+        CClientArguments on{};
+        on.ints[0] = 1;
+        ASSERT_EQ(call("put_DeviceEnabled", CCLIENT_INT_PUTTER, on), 0) << intOf("get_ResultCode");
+        ASSERT_EQ(call("put_ScannerMode", CCLIENT_INT_PUTTER, on), 0) << intOf("get_ResultCode");
+        cclient_forget_scans();
+    }
+    void TearDown() override
+    {
+        // The driver goes before the register it talks to.
+        RealObject::TearDown();
+    }
+
+    int useScanner(int scanner)
+    {
+        CClientArguments a{};
+        a.scanner = scanner;
+        return call("put_ScannerEventHandlerFunc", CCLIENT_SCANNER_FUNCTION, a);
+    }
+    // The scanner's bytes come in front of a mode read's answer; the driver
+    // hands them over before the read returns. The read's own result does not
+    // matter here.
+    void scanDuringACommand(const std::string &hexBytes)
+    {
+        ASSERT_EQ(emulator.control("scanner " + hexBytes), "ok scanner");
+        command("GetCurrentMode");
+    }
+
+    EmulatorProcess emulator{{REGN_EMULATOR, "--tcp", "--protocol", "2", "--log", logFolder + "/emulator.log"}};
+};
+
+TEST_F(ScannerData, ReachTheFunctionOfTheLatestCall)
+{
+    ASSERT_EQ(useScanner(1), 0);
+    scanDuringACommand("34 32");
+    EXPECT_EQ(scanned(1), "42");
+
+    // The second function takes over the same handler: only it hears from now on.
+    ASSERT_EQ(useScanner(2), 0);
+    scanDuringACommand("35");
+    EXPECT_EQ(scanned(1), "42");
+    EXPECT_EQ(scanned(2), "5");
+
+    // No function: the data are dropped.
+    ASSERT_EQ(useScanner(0), 0);
+    scanDuringACommand("36");
+    EXPECT_EQ(cclient_scans(1) + cclient_scans(2), 2);
+}
+
+TEST_F(ScannerData, HandlerTakenAwayIsHandedOverAgain)
+{
+    ASSERT_EQ(useScanner(2), 0);
+    // The driver lets go of the handler: its function stays set but hears nothing.
+    CClientArguments none{};
+    EXPECT_EQ(call("put_ScannerEventHandler", CCLIENT_SCANNER_HANDLER, none), 0);
+    scanDuringACommand("37");
+    EXPECT_EQ(cclient_scans(2), 0);
+
+    ASSERT_EQ(useScanner(1), 0);
+    scanDuringACommand("38");
+    EXPECT_EQ(scanned(1), "8");
+    EXPECT_EQ(cclient_scans(2), 0);
 }
 
 }  // namespace

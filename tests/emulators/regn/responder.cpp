@@ -99,14 +99,12 @@ void Emulator::sendBeforeNextAnswer(const Bytes &data)
     beforeAnswer_.push_back(data);
 }
 
-bool Emulator::takeBeforeAnswer(Bytes &data)
+std::deque<Bytes> Emulator::takeBeforeAnswers()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (beforeAnswer_.empty())
-        return false;
-    data = beforeAnswer_.front();
-    beforeAnswer_.pop_front();
-    return true;
+    std::deque<Bytes> taken;
+    taken.swap(beforeAnswer_);
+    return taken;
 }
 
 void Emulator::unpush(const Bytes &data)

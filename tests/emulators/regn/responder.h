@@ -64,7 +64,8 @@ protected:
     Bytes execute(const Bytes &command);
     bool takePush(Bytes &data);
     void unpush(const Bytes &data);
-    bool takeBeforeAnswer(Bytes &data);
+    // All queued at this moment: what is queued later waits for the next answer.
+    std::deque<Bytes> takeBeforeAnswers();
     bool stopping() const { return stop_; }
 
     Link &link_;

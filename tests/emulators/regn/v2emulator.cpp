@@ -163,9 +163,10 @@ void V2Emulator::serveHost()
     if (takeFault(SilentAnswer))
         return;
     // Each in an exchange of its own, as the register sends scanner data.
-    for (Bytes before; !lostAck && takeBeforeAnswer(before);)
-        if (!sendAnswer(before, false))
-            return;
+    if (!lostAck)
+        for (const Bytes &before : takeBeforeAnswers())
+            if (!sendAnswer(before, false))
+                return;
     sendAnswer(answer, lostAck);
 }
 
