@@ -37,12 +37,8 @@
     X(get_SerialNumber, (wchar_t *, int)) \
     X(put_SerialNumber, (const wchar_t *)) \
     X(get_Fiscal, (int *)) \
-    X(SetTime, ()) \
-    X(SetDate, ()) \
     X(get_Time, (int *, int *, int *)) \
-    X(put_Time, (int, int, int)) \
     X(get_Date, (int *, int *, int *)) \
-    X(put_Date, (int, int, int)) \
     X(get_TestMode, (int *)) \
     X(put_TestMode, (int)) \
     X(get_UserPassword, (wchar_t *, int)) \
@@ -54,10 +50,6 @@
     X(NewDocument, ()) \
     X(BeginDocument, ()) \
     X(EndDocument, ()) \
-    X(PrintHeader, ()) \
-    X(PrintString, ()) \
-    X(PrintBarcode, ()) \
-    X(PrintFooter, ()) \
     X(get_Alignment, (int *)) \
     X(put_Alignment, (int)) \
     X(get_TextWrap, (int *)) \
@@ -130,22 +122,17 @@
     X(put_ClearFlag, (int)) \
     X(get_FileName, (wchar_t *, int)) \
     X(put_FileName, (const wchar_t *)) \
-    X(PrintPicture, ()) \
     X(get_ClsPtr, (void **)) \
     X(SummTax, ()) \
     X(StornoTax, ()) \
     X(put_TaxNumber, (int)) \
     X(get_TaxNumber, (int *)) \
-    X(Fiscalization, ()) \
     X(put_INN, (const wchar_t *)) \
     X(get_INN, (wchar_t *, int)) \
     X(put_MachineNumber, (const wchar_t *)) \
     X(get_MachineNumber, (wchar_t *, int)) \
     X(Discount, ()) \
     X(Charge, ()) \
-    X(SetSerialNumber, ()) \
-    X(ResetSummary, ()) \
-    X(TechZero, ()) \
     X(put_Table, (int)) \
     X(get_Table, (int *)) \
     X(put_Row, (int)) \
@@ -161,18 +148,12 @@
     X(get_AnswerBuffer, (wchar_t *, int)) \
     X(RunCommand, ()) \
     X(ResetChargeDiscount, ()) \
-    X(InitTables, ()) \
     X(get_EKLZFlags, (int *)) \
     X(get_EKLZKPKNumber, (int *)) \
     X(put_EKLZKPKNumber, (int)) \
-    X(EKLZActivate, ()) \
-    X(EKLZCloseArchive, ()) \
-    X(EKLZGetStatus, ()) \
     X(get_DateEnd, (int *, int *, int *)) \
-    X(put_DateEnd, (int, int, int)) \
     X(get_SessionEnd, (int *)) \
     X(put_SessionEnd, (int)) \
-    X(GetRange, ()) \
     X(BeginReport, ()) \
     X(GetRecord, ()) \
     X(EndReport, ()) \
@@ -182,20 +163,11 @@
     X(get_PictureNumber, (int *)) \
     X(put_LeftMargin, (int)) \
     X(get_LeftMargin, (int *)) \
-    X(AddPictureFromFile, ()) \
-    X(PrintPictureByNumber, ()) \
     X(get_Memory, (int *)) \
     X(get_PictureState, (int *)) \
     X(get_Width, (int *)) \
     X(put_Width, (int)) \
-    X(GetPictureArrayStatus, ()) \
-    X(GetPictureStatus, ()) \
-    X(DeleteLastPicture, ()) \
-    X(ClearPictureArray, ()) \
-    X(GetPicture, ()) \
-    X(AddPicture, ()) \
     X(get_Operator, (int *)) \
-    X(AddTextField, ()) \
     X(put_FontBold, (int)) \
     X(get_FontBold, (int *)) \
     X(put_FontItalic, (int)) \
@@ -208,7 +180,6 @@
     X(get_FontDblHeight, (int *)) \
     X(put_FontDblWidth, (int)) \
     X(get_FontDblWidth, (int *)) \
-    X(PrintFormattedText, ()) \
     X(put_PrintPurpose, (int)) \
     X(get_PrintPurpose, (int *)) \
     X(put_ReceiptFont, (int)) \
@@ -303,13 +274,6 @@
     X(get_BarcodeInvert, (int *)) \
     X(put_BarcodeNumber, (int)) \
     X(get_BarcodeNumber, (int *)) \
-    X(PrintBarcodeByNumber, ()) \
-    X(ClearBarcodeArray, ()) \
-    X(DeleteLastBarcode, ()) \
-    X(GetBarcode, ()) \
-    X(TestConnector, ()) \
-    X(DemoPrint, ()) \
-    X(PowerOff, ()) \
     X(WriteData, ()) \
     X(OpenDirectory, ()) \
     X(put_Directory, (const wchar_t *)) \
@@ -382,7 +346,6 @@
     X(get_AdvancedMode, (int *)) \
     X(put_BottomMargin, (int)) \
     X(get_BottomMargin, (int *)) \
-    X(EKLZGetKPK, ()) \
     X(get_EKLZKPK, (int *)) \
     X(put_BarcodeVersion, (int)) \
     X(get_BarcodeVersion, (int *)) \
@@ -413,8 +376,6 @@
     X(get_TimeoutACK, (int *)) \
     X(put_TimeoutENQ, (int)) \
     X(get_TimeoutENQ, (int *)) \
-    X(AddBarcode, ()) \
-    X(GetBarcodeArrayStatus, ()) \
     X(Correction, ()) \
     X(ReturnCorrection, ()) \
     X(BuyCorrection, ()) \
@@ -471,23 +432,17 @@
     X(get_BarcodeOverlay, (int *)) \
     X(put_PositionQuantityType, (int)) \
     X(get_PositionQuantityType, (int *)) \
-    X(SetDateTime, ()) \
     X(get_BatteryCharge, (int *)) \
     X(put_UseOnlyTaxNumber, (int)) \
     X(get_UseOnlyTaxNumber, (int *)) \
-    X(AddTextAttribute, ()) \
-    X(AddFormattedTextAttribute, ()) \
     X(put_CheckAttributeNumber, (int)) \
     X(get_CheckAttributeNumber, (int *)) \
     X(get_TimeEnd, (int *, int *, int *)) \
-    X(put_TimeEnd, (int, int, int)) \
     X(put_SystemOperationType, (int)) \
     X(put_SystemOperationData, (const wchar_t *)) \
     X(get_SystemOperationResult, (wchar_t *, int)) \
-    X(ExecSystemOperation, ()) \
     X(put_JournalDataType, (int)) \
     X(get_JournalDataType, (int *)) \
     X(put_JournalAttributesType, (int)) \
     X(get_JournalAttributesType, (int *)) \
-    X(get_JournalDocumentType, (int *)) \
-    X(GetJournalStatus, ())
+    X(get_JournalDocumentType, (int *))
