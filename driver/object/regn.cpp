@@ -95,14 +95,12 @@ int Regn::put_AndroidContext(void *context)
 
 int Regn::get_Version(wchar_t *buffer, int size)
 {
-    logEntry("get_Version");
-    return Utils::String::wstringToBuff(kVersion, buffer, size);
+    return getTextOf("get_Version", buffer, size, [] { return std::wstring(kVersion); });
 }
 
 int Regn::get_DriverName(wchar_t *buffer, int size)
 {
-    logEntry("get_DriverName");
-    return Utils::String::wstringToBuff(kDriverName, buffer, size);
+    return getTextOf("get_DriverName", buffer, size, [] { return std::wstring(kDriverName); });
 }
 
 int Regn::get_DeviceEnabled(int *enabled)

@@ -42,7 +42,6 @@
     X(get_TestMode, (int *)) \
     X(put_TestMode, (int)) \
     X(get_UserPassword, (wchar_t *, int)) \
-    X(put_UserPassword, (const wchar_t *)) \
     X(get_Mode, (int *)) \
     X(put_Mode, (int)) \
     X(get_EnableCheckSumm, (int *)) \
@@ -148,7 +147,6 @@
     X(get_AnswerBuffer, (wchar_t *, int)) \
     X(RunCommand, ()) \
     X(ResetChargeDiscount, ()) \
-    X(get_EKLZFlags, (int *)) \
     X(get_EKLZKPKNumber, (int *)) \
     X(put_EKLZKPKNumber, (int)) \
     X(get_DateEnd, (int *, int *, int *)) \
@@ -380,7 +378,6 @@
     X(ReturnCorrection, ()) \
     X(BuyCorrection, ()) \
     X(BuyReturnCorrection, ()) \
-    X(put_PrintCheck, (int)) \
     X(get_PrintCheck, (int *)) \
     X(get_FNState, (int *)) \
     X(get_TaxSum, (double *)) \
