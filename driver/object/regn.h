@@ -7,6 +7,7 @@
 #include "noxerror.h"
 #include "propertyid.h"
 #include "regnpending.h"
+#include "regnsetters_int.h"
 #include "settings.h"
 
 #include <memory>
@@ -152,6 +153,11 @@ public:
 #define REGN_DECLARE_PENDING(name, arguments) int name arguments override;
     REGN_PENDING_OPERATIONS(REGN_DECLARE_PENDING)
 #undef REGN_DECLARE_PENDING
+
+    // Integer setters of print layout, barcodes, device channels, receipts and reports.
+#define REGN_DECLARE_INT_SETTER(member, id, form) int put_##member(int value) override;
+    REGN_INT_SETTERS(REGN_DECLARE_INT_SETTER)
+#undef REGN_DECLARE_INT_SETTER
 
     // Tests only: the property table, for inputs whose setters are not built
     // and outputs whose getters are not.
