@@ -5,6 +5,7 @@
 #include "regnframe.h"
 
 #include <string>
+#include <utility>
 
 namespace Nox {
 namespace Regn {
@@ -15,15 +16,11 @@ inline const std::wstring &textProperty(Properties &properties, PropertyId::Id i
     return static_cast<const Value &>(property(properties, id));
 }
 
+// The frame of a setter without its value: entry line, reset, catch ladder.
 template <class Body>
 int Regn::refreshedCommand(const char *name, Body &&body)
 {
-    logEntry(name);
-    error_.reset();
-    return guarded([&] {
-        body();
-        return 0;
-    });
+    return setter(name, std::forward<Body>(body));
 }
 
 }  // namespace Regn
