@@ -6,6 +6,7 @@
 #include "iregn.h"
 #include "noxerror.h"
 #include "propertyid.h"
+#include "regnintgetters.h"
 #include "regnpending.h"
 #include "regnsetters_int.h"
 #include "settings.h"
@@ -17,6 +18,7 @@ namespace Nox {
 namespace Regn {
 
 class AbstractRegnDriver;
+class AbstractRegnPort;
 
 class Regn : public IRegn
 {
@@ -146,9 +148,31 @@ public:
     int put_TimeEnd(int hour, int minute, int second) override;
 
     // Integer accessors.
+#define REGN_DECLARE_INT_GETTER(name) int get_##name(int *value) override;
+    REGN_INT_GETTERS(REGN_DECLARE_INT_GETTER)
+    REGN_RESULT_GETTERS(REGN_DECLARE_INT_GETTER)
+#undef REGN_DECLARE_INT_GETTER
+    int get_Date(int *day, int *month, int *year) override;
+    int get_Time(int *hour, int *minute, int *second) override;
+    int get_DateEnd(int *day, int *month, int *year) override;
+    int get_TimeEnd(int *hour, int *minute, int *second) override;
+    int get_ValueIsSupported(int *value) override;
+    int get_CaptionIsSupported(int *value) override;
     int put_PrintCheck(int value) override;
     int put_UserPassword(const wchar_t *value) override;
-    int get_EKLZFlags(int *value) override;
+
+    // The driver's state, handles and descriptive texts.
+    int get_CaptionName(wchar_t *buffer, int size) override;
+    int get_ValueName(wchar_t *buffer, int size) override;
+    int get_ValueMapping(wchar_t *buffer, int size) override;
+    int get_BufferedPrint(int *value) override;
+    int put_BufferedPrint(int value) override;
+    int put_ScannerEventHandler(Nox::AbstractScannerEventHandler *handler) override;
+    int get_PinPadDevice(void **out) override;
+    int get_ModemDevice(void **out) override;
+    int get_HasNotSendedDocs(int *value) override;
+    int get_WiFiDevice(void **out) override;
+    int get_WiFiAddress(wchar_t *buffer, int size) override;
 
 #define REGN_DECLARE_PENDING(name, arguments) int name arguments override;
     REGN_PENDING_OPERATIONS(REGN_DECLARE_PENDING)
@@ -193,6 +217,12 @@ protected:
     int setForwarded(const char *name, PropertyId::Id id, int value, void (AbstractRegnDriver::*forward)(int));
     // put_X(int) that stores only while there is a register driver.
     int setWithDriver(const char *name, PropertyId::Id id, int value);
+    // get_X(int *, int *, int *): each out that is not null takes its
+    // property as an integer, in order.
+    int getInts(const char *name, const PropertyId::Id (&ids)[3], int *first, int *second, int *third);
+    // get_X(void **): one of the register driver's tunnelled ports; without
+    // a register driver nothing is written.
+    int getPort(const char *name, void **out, AbstractRegnPort *(AbstractRegnDriver::*port)());
 
     // Building blocks for members that differ from the forms (several
     // out-pointers, a range check, a value that comes from elsewhere).

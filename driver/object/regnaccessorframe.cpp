@@ -87,5 +87,19 @@ int Regn::setWithDriver(const char *name, PropertyId::Id id, int value)
     });
 }
 
+int Regn::getInts(const char *name, const PropertyId::Id (&ids)[3], int *first, int *second, int *third)
+{
+    return getter(name, [&] {
+        int *const outs[] = {first, second, third};
+        for (int i = 0; i < 3; ++i) {
+            if (!outs[i])
+                continue;
+            const int value = entry(ids[i]).toInt(0);
+            *outs[i] = value;
+        }
+        return 0;
+    });
+}
+
 }  // namespace Regn
 }  // namespace Nox

@@ -1,5 +1,6 @@
 // The accessor frame, form by form, reached through a probe that exposes the
 // object's own helpers; the catch ladder through work that throws on cue.
+#include "accessorprobe.h"
 #include "driverlog.h"
 #include "noxerror.h"
 #include "objecttest.h"
@@ -22,25 +23,6 @@ const std::string logFolder = logIntoTempFolder(3);
 
 constexpr int kScripted = 27;
 constexpr int kNoDriverModel = 66;
-
-class Probe : public Regn
-{
-public:
-    using Regn::getDouble;
-    using Regn::getFlag;
-    using Regn::getInt;
-    using Regn::getter;
-    using Regn::getText;
-    using Regn::getTextOf;
-    using Regn::getValue;
-    using Regn::setDouble;
-    using Regn::setFlag;
-    using Regn::setForwarded;
-    using Regn::setInt;
-    using Regn::setter;
-    using Regn::setText;
-    using Regn::setWithDriver;
-};
 
 class AccessorFrame : public ::testing::Test
 {
@@ -172,44 +154,6 @@ TEST_F(AccessorFrame, TextGetterCopiesWhatFitsAndAsksForTheWhole)
     EXPECT_EQ(probe.getText("get_Barcode", PropertyId::Barcode, buffer, 4), 1);
     EXPECT_EQ(buffer[0], L'\0');
     EXPECT_FALSE(property(PropertyId::Barcode).isSet());
-}
-
-// What the guarded work throws, and what the record, the result and the log
-// show for it.
-struct Failure {
-    const char *what;
-    std::function<void()> raise;
-    int code;
-    int param;
-    std::wstring description;
-    std::string line;  // after the address; empty: no line
-};
-
-std::vector<Failure> storedFailures()
-{
-    return {
-        {"plain", [] { throw Nox::Exception(-3803, 0); }, -3803, 0, L"Неверная цена (сумма)",
-         ") присвоен код ошибки -3803 (Неверная цена (сумма))"},
-        {"bad parameter", [] { throw Nox::Exception(-3803, -14); }, -6, -14, L"Недопустимое значение",
-         ") присвоен код ошибки -6.-14 (Недопустимое значение)"},
-        {"own text", [] { throw Nox::CustomDescriptionException(-24, L"Своё описание", 0); }, -24, 0,
-         L"Своё описание", ") присвоен код ошибки -24 (Своё описание)"},
-        {"code 0", [] { throw Nox::Exception(0, 0); }, 0, 0, L"Ошибок нет", ""},
-        {"no memory", [] { throw std::bad_alloc(); }, -22, 0, L"Ошибка выделения памяти",
-         ") присвоен код ошибки -22 (Ошибка выделения памяти) [bad alloc]"},
-    };
-}
-
-void expectStored(Probe &probe, const Failure &f, const std::vector<std::string> &lines)
-{
-    const Outcome o = outcomeOf(probe);
-    EXPECT_EQ(o.code, f.code) << f.what;
-    EXPECT_EQ(o.param, f.param) << f.what;
-    EXPECT_EQ(o.description, f.description) << f.what;
-    std::vector<std::string> expected;
-    if (!f.line.empty())
-        expected.push_back("Объекту (" + addressText(&probe) + f.line);
-    EXPECT_EQ(lines, expected) << f.what;
 }
 
 TEST_F(AccessorFrame, StoredFailuresGiveMinusOneAndLeaveTheOutputAlone)

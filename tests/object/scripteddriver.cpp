@@ -33,6 +33,9 @@ ScriptedDriver::~ScriptedDriver()
 void ScriptedDriver::setErrorHandler(Nox::AbstractErrorHandler *handler)
 {
     script_.record(handler ? "setErrorHandler" : "setErrorHandler(null)");
+    if (script_.failHandler)
+        script_.failHandler();
+    script_.errorHandler = handler;
 }
 
 bool ScriptedDriver::enable(int how)
@@ -143,9 +146,12 @@ void ScriptedDriver::setScannerMode(int mode) { handOverMode("setScannerMode", m
 void ScriptedDriver::setPinPadMode(int mode) { handOverMode("setPinPadMode", mode); }
 void ScriptedDriver::setModemMode(int mode) { handOverMode("setModemMode", mode); }
 void ScriptedDriver::setWiFiMode(int mode) { handOverMode("setWiFiMode", mode); }
-void ScriptedDriver::setScannerEventHandler(Nox::AbstractScannerEventHandler *)
+void ScriptedDriver::setScannerEventHandler(Nox::AbstractScannerEventHandler *handler)
 {
     script_.record("setScannerEventHandler");
+    if (script_.failHandler)
+        script_.failHandler();
+    script_.scannerHandler = handler;
 }
 
 ScriptedModel::ScriptedModel(Script &script, int model) : model_(model)
