@@ -28,6 +28,7 @@ enum Code : int {
     Unknown = -199,
 
     BadPrice = -3803,
+    BadQuantity = -3804,
     NoPaper = -3807,
     BadPaymentType = -3816,
     ReturnChequeOpen = -3821,
