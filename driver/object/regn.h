@@ -6,6 +6,7 @@
 #include "iregn.h"
 #include "noxerror.h"
 #include "propertyid.h"
+#include "regnaccessorlists.h"
 #include "regnintgetters.h"
 #include "regnpending.h"
 #include "regnsetters_int.h"
@@ -94,6 +95,105 @@ public:
     int ResetLogLvl() override;
     int put_LogMessage(const wchar_t *text) override;
     int WriteLog() override;
+
+    // Text printing.
+    int PrintString() override;
+    int PrintFormattedText() override;
+    int AddTextField() override;
+    int AddTextAttribute() override;
+    int AddFormattedTextAttribute() override;
+    int PrintHeader() override;
+    int PrintFooter() override;
+
+    // Pictures and barcodes, and the register's memories of them.
+    int PrintBarcode() override;
+    int AddBarcode() override;
+    int GetBarcode() override;
+    int PrintBarcodeByNumber() override;
+    int DeleteLastBarcode() override;
+    int ClearBarcodeArray() override;
+    int GetBarcodeArrayStatus() override;
+    int PrintPicture() override;
+    int AddPicture() override;
+    int AddPictureFromFile() override;
+    int GetPicture() override;
+    int PrintPictureByNumber() override;
+    int DeleteLastPicture() override;
+    int ClearPictureArray() override;
+    int GetPictureArrayStatus() override;
+    int GetPictureStatus() override;
+
+    // Service, clock and fiscal-memory commands; the checked date and time
+    // setters work without a device.
+    int SetDate() override;
+    int SetTime() override;
+    int SetDateTime() override;
+    int SetSerialNumber() override;
+    int Fiscalization() override;
+    int TechZero() override;
+    int ResetSummary() override;
+    int InitTables() override;
+    int EKLZActivate() override;
+    int EKLZCloseArchive() override;
+    int EKLZGetStatus() override;
+    int EKLZGetKPK() override;
+    int GetRange() override;
+    int DemoPrint() override;
+    int PowerOff() override;
+    int TestConnector() override;
+    int ExecSystemOperation() override;
+    int GetJournalStatus() override;
+    int put_Date(int day, int month, int year) override;
+    int put_DateEnd(int day, int month, int year) override;
+    int put_Time(int hour, int minute, int second) override;
+    int put_TimeEnd(int hour, int minute, int second) override;
+
+    // Text, amount and status accessors: the members of the lists in
+    // regnaccessorlists.h, then those that differ from their list's form.
+#define REGN_DECLARE_TEXT_GETTER(name, ...) int name(wchar_t *buffer, int size) override;
+#define REGN_DECLARE_TEXT_SETTER(name, ...) int name(const wchar_t *text) override;
+#define REGN_DECLARE_DOUBLE_GETTER(name, ...) int name(double *value) override;
+#define REGN_DECLARE_DOUBLE_SETTER(name, ...) int name(double value) override;
+#define REGN_DECLARE_INT_GETTER(name, ...) int name(int *value) override;
+#define REGN_DECLARE_INT_SETTER(name, ...) int name(int value) override;
+    REGN_TEXT_GETTERS(REGN_DECLARE_TEXT_GETTER)
+    REGN_TEXT_SETTERS(REGN_DECLARE_TEXT_SETTER)
+    REGN_AMOUNT_GETTERS(REGN_DECLARE_DOUBLE_GETTER)
+    REGN_FINITE_AMOUNT_SETTERS(REGN_DECLARE_DOUBLE_SETTER)
+    REGN_BOUNDED_AMOUNT_SETTERS(REGN_DECLARE_DOUBLE_SETTER)
+    REGN_BIT_GETTERS(REGN_DECLARE_INT_GETTER)
+    REGN_PAPER_GETTERS(REGN_DECLARE_INT_GETTER)
+    REGN_MODE_BIT_SETTERS(REGN_DECLARE_INT_SETTER)
+    REGN_STATUS_FLAG_GETTERS(REGN_DECLARE_INT_GETTER)
+    REGN_WIFI_GETTERS(REGN_DECLARE_INT_GETTER)
+#undef REGN_DECLARE_TEXT_GETTER
+#undef REGN_DECLARE_TEXT_SETTER
+#undef REGN_DECLARE_DOUBLE_GETTER
+#undef REGN_DECLARE_DOUBLE_SETTER
+#undef REGN_DECLARE_INT_GETTER
+#undef REGN_DECLARE_INT_SETTER
+    int put_Caption(const wchar_t *text) override;
+    int put_TaxPassword(const wchar_t *text) override;
+    int get_FontDblHeight(int *value) override;
+    int put_FiscalPropertyPrint(int value) override;
+
+private:
+    // Building blocks of the text, amount and status accessors.
+    enum class DecimalPlaces { Two, OfAmounts, OfQuantities };
+    // The property's text up to its first NUL.
+    int getPlainText(const char *name, PropertyId::Id id, wchar_t *buffer, int size);
+    // A text setter whose entry line shows the text, control characters escaped.
+    int setShownText(const char *name, PropertyId::Id id, const wchar_t *text);
+    // Refuses with -6 and the bad parameter a value that is not a finite number.
+    int setFiniteAmount(const char *name, PropertyId::Id id, double value, int badParam);
+    // Refuses with the code a value outside what ten digits with the decimal
+    // places hold (from 0 up, or from minus the bound with two fixed places).
+    int setBoundedAmount(const char *name, PropertyId::Id id, double value, DecimalPlaces places, int code);
+    int getBit(const char *name, PropertyId::Id id, int bit, bool whenClear, int *out);
+    int getPaperSensor(const char *name, int bit, int *out);
+    int setModeBit(const char *name, int bit, bool setWhenZero, int value);
+
+public:
 
     // Integer accessors.
 #define REGN_DECLARE_INT_GETTER(name) int get_##name(int *value) override;
@@ -219,6 +319,17 @@ private:
     void storeFailure(const Exception &e);
     void storeOutOfMemory();
     int notYetBuilt(const char *name);
+
+    // Text, pictures and service: a frame without the enabled test, for the
+    // commands whose line-width refresh makes that test.
+    template <class Body>
+    int refreshedCommand(const char *name, Body &&body);
+    // Re-reads the receipt line widths; -11 when a driver exists and the
+    // device is not enabled, nothing without a driver.
+    void refreshLineWidth();
+    // A date or time group: its three members checked, then stored together.
+    struct ClockGroup;
+    int putClockGroup(const ClockGroup &group, int first, int second, int third);
 
     bool isEnable() const;
     bool enable(int state);
