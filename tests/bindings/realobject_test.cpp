@@ -96,6 +96,17 @@ TEST_F(RealObject, ResultCodeOfTheLastApplication)
     EXPECT_EQ(intOf("get_ResultCode"), -23);
 }
 
+TEST_F(RealObject, RefusedDateLeavesItsResultAndBadParameter)
+{
+    CClientArguments a{};
+    a.ints[0] = 1;
+    a.ints[1] = 1;
+    a.ints[2] = 1997;
+    EXPECT_EQ(call("put_Date", CCLIENT_DATETIME_PUTTER, a), -1);
+    EXPECT_EQ(intOf("get_ResultCode"), -6);
+    EXPECT_EQ(intOf("get_BadParam"), -17);
+}
+
 std::string scanned(int scanner)
 {
     unsigned char bytes[256];
