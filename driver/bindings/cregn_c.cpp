@@ -51,14 +51,16 @@ private:
 
 // One handler per handle, made on first use and kept to process end: the driver
 // may still hold it after its object is gone, and a later object at the same
-// address takes it over. C callers may use several handles on several threads.
+// address takes it over. The map is never destroyed, so a driver thread still
+// delivering at exit finds its handler. C callers may use several handles on
+// several threads.
 std::mutex handlersLock;
-std::map<void *, ScanerEventHandler *> scanerEventHandlers;
+std::map<void *, ScanerEventHandler *> *const scanerEventHandlers = new std::map<void *, ScanerEventHandler *>;
 
 ScanerEventHandler *handlerOf(void *handle)
 {
     std::lock_guard<std::mutex> lock(handlersLock);
-    ScanerEventHandler *&handler = scanerEventHandlers[handle];
+    ScanerEventHandler *&handler = (*scanerEventHandlers)[handle];
     if (!handler)
         handler = new ScanerEventHandler;
     return handler;
