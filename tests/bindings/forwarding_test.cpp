@@ -342,7 +342,8 @@ TEST_F(Forwarding, ScannerFunctionsShareOneHandlerObjectPerHandle)
     EXPECT_NE(otherHandler, nullptr);
     EXPECT_NE(otherHandler, handler);
     EXPECT_EQ(control->callsOf("put_ScannerEventHandler").back().object, other);
-    delete other;
+    auto release = reinterpret_cast<void (*)(Nox::Regn::IRegn **)>(dlsym(fake, "ReleaseRegnInterface"));
+    release(&other);
 }
 
 }  // namespace
