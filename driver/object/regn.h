@@ -96,6 +96,58 @@ public:
     int put_LogMessage(const wchar_t *text) override;
     int WriteLog() override;
 
+    // Text printing.
+    int PrintString() override;
+    int PrintFormattedText() override;
+    int AddTextField() override;
+    int AddTextAttribute() override;
+    int AddFormattedTextAttribute() override;
+    int PrintHeader() override;
+    int PrintFooter() override;
+
+    // Pictures and barcodes, and the register's memories of them.
+    int PrintBarcode() override;
+    int AddBarcode() override;
+    int GetBarcode() override;
+    int PrintBarcodeByNumber() override;
+    int DeleteLastBarcode() override;
+    int ClearBarcodeArray() override;
+    int GetBarcodeArrayStatus() override;
+    int PrintPicture() override;
+    int AddPicture() override;
+    int AddPictureFromFile() override;
+    int GetPicture() override;
+    int PrintPictureByNumber() override;
+    int DeleteLastPicture() override;
+    int ClearPictureArray() override;
+    int GetPictureArrayStatus() override;
+    int GetPictureStatus() override;
+
+    // Service, clock and fiscal-memory commands; the checked date and time
+    // setters work without a device.
+    int SetDate() override;
+    int SetTime() override;
+    int SetDateTime() override;
+    int SetSerialNumber() override;
+    int Fiscalization() override;
+    int TechZero() override;
+    int ResetSummary() override;
+    int InitTables() override;
+    int EKLZActivate() override;
+    int EKLZCloseArchive() override;
+    int EKLZGetStatus() override;
+    int EKLZGetKPK() override;
+    int GetRange() override;
+    int DemoPrint() override;
+    int PowerOff() override;
+    int TestConnector() override;
+    int ExecSystemOperation() override;
+    int GetJournalStatus() override;
+    int put_Date(int day, int month, int year) override;
+    int put_DateEnd(int day, int month, int year) override;
+    int put_Time(int hour, int minute, int second) override;
+    int put_TimeEnd(int hour, int minute, int second) override;
+
     // Text, amount and status accessors: the members of the lists in
     // regnaccessorlists.h, then those that differ from their list's form.
 #define REGN_DECLARE_TEXT_GETTER(name, ...) int name(wchar_t *buffer, int size) override;
@@ -258,6 +310,17 @@ private:
     void storeFailure(const Exception &e);
     void storeOutOfMemory();
     int notYetBuilt(const char *name);
+
+    // Text, pictures and service: a frame without the enabled test, for the
+    // commands whose line-width refresh makes that test.
+    template <class Body>
+    int refreshedCommand(const char *name, Body &&body);
+    // Re-reads the receipt line widths; -11 when a driver exists and the
+    // device is not enabled, nothing without a driver.
+    void refreshLineWidth();
+    // A date or time group: its three members checked, then stored together.
+    struct ClockGroup;
+    int putClockGroup(const ClockGroup &group, int first, int second, int third);
 
     bool isEnable() const;
     bool enable(int state);
