@@ -6,8 +6,10 @@
 #include "iregn.h"
 #include "noxerror.h"
 #include "regnpending.h"
+#include "regnreceiptlist.h"
 #include "settings.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -91,6 +93,14 @@ public:
     int put_LogMessage(const wchar_t *text) override;
     int WriteLog() override;
 
+    // Receipts, discounts, taxes, payments, cash and registers.
+#define REGN_DECLARE_REGISTRATION(name, kind) int name() override;
+    REGN_REGISTRATION_COMMANDS(REGN_DECLARE_REGISTRATION)
+#undef REGN_DECLARE_REGISTRATION
+#define REGN_DECLARE_RECEIPT(name) int name() override;
+    REGN_RECEIPT_COMMANDS(REGN_DECLARE_RECEIPT)
+#undef REGN_DECLARE_RECEIPT
+
 #define REGN_DECLARE_PENDING(name, arguments) int name arguments override;
     REGN_PENDING_OPERATIONS(REGN_DECLARE_PENDING)
 #undef REGN_DECLARE_PENDING
@@ -119,6 +129,19 @@ private:
     void info();
     int checkMode(int force);
     int deviceCommand(const char *name, int (AbstractRegnDriver::*operation)(Properties &));
+
+    // Receipts and payments: the frame of the commands that make their own
+    // enabled test, the registrations' common body, the refreshes of what
+    // the register holds and the amounts read from the property table.
+    int selfTestedCommand(const char *name, const std::function<void()> &body);
+    void registration(RegistrationType kind);
+    void updateChequeState();
+    void updateChequeLineWidth();
+    void updatePointPosition();
+    int testFlag();
+    void discount(bool charge);
+    void payment(bool storno);
+    void moveCash(CashMoveDirection direction);
 
     // Settings.
     void setSettingDefaults();

@@ -51,9 +51,6 @@
     X(put_Mode, (int)) \
     X(get_EnableCheckSumm, (int *)) \
     X(put_EnableCheckSumm, (int)) \
-    X(NewDocument, ()) \
-    X(BeginDocument, ()) \
-    X(EndDocument, ()) \
     X(PrintHeader, ()) \
     X(PrintString, ()) \
     X(PrintBarcode, ()) \
@@ -74,16 +71,10 @@
     X(put_Scale, (double)) \
     X(get_Height, (int *)) \
     X(put_Height, (int)) \
-    X(Payment, ()) \
-    X(GetSumm, ()) \
     X(get_TypeClose, (int *)) \
     X(put_TypeClose, (int)) \
     X(get_Summ, (double *)) \
     X(put_Summ, (double)) \
-    X(OpenCheck, ()) \
-    X(CloseCheck, ()) \
-    X(CancelCheck, ()) \
-    X(GetRegister, ()) \
     X(get_CheckType, (int *)) \
     X(put_CheckType, (int)) \
     X(get_CheckState, (int *)) \
@@ -93,7 +84,6 @@
     X(put_RegisterNumber, (int)) \
     X(get_DocNumber, (int *)) \
     X(put_DocNumber, (int)) \
-    X(OpenSession, ()) \
     X(get_SessionOpened, (int *)) \
     X(get_Session, (int *)) \
     X(put_Session, (int)) \
@@ -111,15 +101,6 @@
     X(put_Department, (int)) \
     X(get_DiscountType, (int *)) \
     X(put_DiscountType, (int)) \
-    X(Registration, ()) \
-    X(Annulate, ()) \
-    X(Return, ()) \
-    X(Storno, ()) \
-    X(Buy, ()) \
-    X(BuyReturn, ()) \
-    X(BuyAnnulate, ()) \
-    X(CashIncome, ()) \
-    X(CashOutcome, ()) \
     X(Report, ()) \
     X(get_ReportType, (int *)) \
     X(put_ReportType, (int)) \
@@ -132,8 +113,6 @@
     X(put_FileName, (const wchar_t *)) \
     X(PrintPicture, ()) \
     X(get_ClsPtr, (void **)) \
-    X(SummTax, ()) \
-    X(StornoTax, ()) \
     X(put_TaxNumber, (int)) \
     X(get_TaxNumber, (int *)) \
     X(Fiscalization, ()) \
@@ -141,8 +120,6 @@
     X(get_INN, (wchar_t *, int)) \
     X(put_MachineNumber, (const wchar_t *)) \
     X(get_MachineNumber, (wchar_t *, int)) \
-    X(Discount, ()) \
-    X(Charge, ()) \
     X(SetSerialNumber, ()) \
     X(ResetSummary, ()) \
     X(TechZero, ()) \
@@ -160,7 +137,6 @@
     X(get_CommandBuffer, (wchar_t *, int)) \
     X(get_AnswerBuffer, (wchar_t *, int)) \
     X(RunCommand, ()) \
-    X(ResetChargeDiscount, ()) \
     X(InitTables, ()) \
     X(get_EKLZFlags, (int *)) \
     X(get_EKLZKPKNumber, (int *)) \
@@ -241,7 +217,6 @@
     X(get_BarcodeEncodingMode, (int *)) \
     X(put_FeedValue, (int)) \
     X(get_FeedValue, (int *)) \
-    X(SetPointPosition, ()) \
     X(get_PixelLineLength, (int *)) \
     X(get_RcpPixelLineLength, (int *)) \
     X(get_JrnPixelLineLength, (int *)) \
@@ -278,7 +253,6 @@
     X(get_StepCounterType, (int *)) \
     X(put_Destination, (int)) \
     X(get_Destination, (int *)) \
-    X(StornoPayment, ()) \
     X(put_BarcodePixelProportions, (int)) \
     X(get_BarcodePixelProportions, (int *)) \
     X(put_BarcodeProportions, (int)) \
@@ -415,10 +389,6 @@
     X(get_TimeoutENQ, (int *)) \
     X(AddBarcode, ()) \
     X(GetBarcodeArrayStatus, ()) \
-    X(Correction, ()) \
-    X(ReturnCorrection, ()) \
-    X(BuyCorrection, ()) \
-    X(BuyReturnCorrection, ()) \
     X(put_PrintCheck, (int)) \
     X(get_PrintCheck, (int *)) \
     X(get_FNState, (int *)) \
