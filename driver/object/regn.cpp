@@ -93,26 +93,6 @@ int Regn::put_AndroidContext(void *context)
     return 0;
 }
 
-int Regn::get_Version(wchar_t *buffer, int size)
-{
-    logEntry("get_Version");
-    return Utils::String::wstringToBuff(kVersion, buffer, size);
-}
-
-int Regn::get_DriverName(wchar_t *buffer, int size)
-{
-    logEntry("get_DriverName");
-    return Utils::String::wstringToBuff(kDriverName, buffer, size);
-}
-
-int Regn::get_DeviceEnabled(int *enabled)
-{
-    logEntry("get_DeviceEnabled");
-    if (enabled)
-        *enabled = configured_ && isEnable() ? 1 : 0;
-    return 0;
-}
-
 int Regn::put_DeviceEnabled(int enabled)
 {
     log().write_log(3, L">> %ls() %d", L"put_DeviceEnabled", enabled);
@@ -129,14 +109,6 @@ int Regn::put_DeviceEnabled(int enabled)
     });
 }
 
-int Regn::get_ResultCode(int *code)
-{
-    logEntry("get_ResultCode");
-    if (code)
-        *code = driver_ ? error_.code() : Result::InitFailed;
-    return 0;
-}
-
 int Regn::get_ResultDescription(wchar_t *buffer, int size)
 {
     logEntry("get_ResultDescription");
@@ -145,46 +117,10 @@ int Regn::get_ResultDescription(wchar_t *buffer, int size)
     return Utils::String::wstringToBuff(error_.codeDescription(), buffer, size);
 }
 
-int Regn::get_BadParam(int *param)
-{
-    logEntry("get_BadParam");
-    if (param)
-        *param = driver_ ? error_.param() : 0;
-    return 0;
-}
-
 int Regn::get_BadParamDescription(wchar_t *buffer, int size)
 {
     logEntry("get_BadParamDescription");
     return Utils::String::wstringToBuff(error_.paramDescription(), buffer, size);
-}
-
-int Regn::get_ApplicationHandle(void **handle)
-{
-    logEntry("get_ApplicationHandle");
-    if (handle)
-        *handle = applicationHandle_;
-    return 0;
-}
-
-int Regn::put_ApplicationHandle(void *handle)
-{
-    log().write_log(3, L">> %ls() %p", L"put_ApplicationHandle", handle);
-    error_.reset();
-    applicationHandle_ = handle;
-    return 0;
-}
-
-int Regn::put_ErrorHandler(AbstractErrorHandler *handler)
-{
-    log().write_log(3, L">> %ls() %p", L"put_ErrorHandler", static_cast<void *>(handler));
-    error_.reset();
-    return guarded([&] {
-        if (driver_)
-            driver_->setErrorHandler(handler);
-        errorHandler_ = handler;
-        return 0;
-    });
 }
 
 const void *Regn::get_ReleaseFunction()

@@ -5,6 +5,8 @@
 
 #include "iregn.h"
 #include "noxerror.h"
+#include "propertyid.h"
+#include "regnintgetters.h"
 #include "regnpending.h"
 #include "regnreceiptlist.h"
 #include "settings.h"
@@ -17,6 +19,7 @@ namespace Nox {
 namespace Regn {
 
 class AbstractRegnDriver;
+class AbstractRegnPort;
 
 class Regn : public IRegn
 {
@@ -100,6 +103,32 @@ public:
 #define REGN_DECLARE_RECEIPT(name) int name() override;
     REGN_RECEIPT_COMMANDS(REGN_DECLARE_RECEIPT)
 #undef REGN_DECLARE_RECEIPT
+    // Integer accessors.
+#define REGN_DECLARE_INT_GETTER(name) int get_##name(int *value) override;
+    REGN_INT_GETTERS(REGN_DECLARE_INT_GETTER)
+    REGN_RESULT_GETTERS(REGN_DECLARE_INT_GETTER)
+#undef REGN_DECLARE_INT_GETTER
+    int get_Date(int *day, int *month, int *year) override;
+    int get_Time(int *hour, int *minute, int *second) override;
+    int get_DateEnd(int *day, int *month, int *year) override;
+    int get_TimeEnd(int *hour, int *minute, int *second) override;
+    int get_ValueIsSupported(int *value) override;
+    int get_CaptionIsSupported(int *value) override;
+    int put_PrintCheck(int value) override;
+    int put_UserPassword(const wchar_t *value) override;
+
+    // The driver's state, handles and descriptive texts.
+    int get_CaptionName(wchar_t *buffer, int size) override;
+    int get_ValueName(wchar_t *buffer, int size) override;
+    int get_ValueMapping(wchar_t *buffer, int size) override;
+    int get_BufferedPrint(int *value) override;
+    int put_BufferedPrint(int value) override;
+    int put_ScannerEventHandler(Nox::AbstractScannerEventHandler *handler) override;
+    int get_PinPadDevice(void **out) override;
+    int get_ModemDevice(void **out) override;
+    int get_HasNotSendedDocs(int *value) override;
+    int get_WiFiDevice(void **out) override;
+    int get_WiFiAddress(wchar_t *buffer, int size) override;
 
 #define REGN_DECLARE_PENDING(name, arguments) int name arguments override;
     REGN_PENDING_OPERATIONS(REGN_DECLARE_PENDING)
@@ -109,6 +138,77 @@ public:
     // and outputs whose getters are not.
     Properties &testProperties() { return properties_; }
     AbstractRegnDriver *testDriver() const { return driver_.get(); }
+
+protected:
+    // The accessor frame, one helper per form; every accessor is one call.
+    // Each writes the entry line with the operation's name (as declared);
+    // setters clear the result record first, getters never do; the property
+    // access runs guarded (driver failures and lack of memory give -1).
+    // Protected so that tests can reach each form directly.
+
+    // get_X(int *): the property read as an integer; a null out gives 0.
+    int getInt(const char *name, PropertyId::Id id, int *out);
+    // get_X(int *): the property read as a flag, 1 or 0.
+    int getFlag(const char *name, PropertyId::Id id, int *out);
+    // get_X(double *): the property read as floating-point.
+    int getDouble(const char *name, PropertyId::Id id, double *out);
+    // get_X(wchar_t *, int): the property's text; gives the size it needs.
+    int getText(const char *name, PropertyId::Id id, wchar_t *buffer, int size);
+    // put_X(int): stores the integer.
+    int setInt(const char *name, PropertyId::Id id, int value);
+    // put_X(int): stores value != 0 as "1" or "0".
+    int setFlag(const char *name, PropertyId::Id id, int value);
+    // put_X(double): stores the number ("%lf").
+    int setDouble(const char *name, PropertyId::Id id, double value);
+    // put_X(const wchar_t *): stores a copy; null is the empty text.
+    int setText(const char *name, PropertyId::Id id, const wchar_t *text);
+    // put_X(int) that only a register driver takes: without one, 0 and
+    // nothing stored; with one, the integer is stored, then handed on. A
+    // failure of the hand-over keeps the stored value and gives -1.
+    int setForwarded(const char *name, PropertyId::Id id, int value, void (AbstractRegnDriver::*forward)(int));
+    // put_X(int) that stores only while there is a register driver.
+    int setWithDriver(const char *name, PropertyId::Id id, int value);
+    // get_X(int *, int *, int *): each out that is not null takes its
+    // property as an integer, in order.
+    int getInts(const char *name, const PropertyId::Id (&ids)[3], int *first, int *second, int *third);
+    // get_X(void **): one of the register driver's tunnelled ports; without
+    // a register driver nothing is written.
+    int getPort(const char *name, void **out, AbstractRegnPort *(AbstractRegnDriver::*port)());
+
+    // Building blocks for members that differ from the forms (several
+    // out-pointers, a range check, a value that comes from elsewhere).
+    // Entry line, then read() guarded; its result goes to *out only after
+    // it succeeded. A null out gives 0 and reads nothing.
+    template <class T, class Read>
+    int getValue(const char *name, T *out, Read &&read);
+    // Entry line, then the text that read() gives copied guarded into the
+    // buffer; the size the whole text needs.
+    template <class Read>
+    int getTextOf(const char *name, wchar_t *buffer, int size, Read &&read);
+    // Entry line, then work() guarded; for getters with their own tests of
+    // the out-pointers. work() returns the result.
+    template <class Work>
+    int getter(const char *name, Work &&work);
+    // Entry line (the value as given: int, double or text; nothing for a
+    // password), record cleared, then store() guarded; 0 on success.
+    template <class Store>
+    int setter(const char *name, Store &&store);
+    template <class Store>
+    int setter(const char *name, int value, Store &&store);
+    template <class Store>
+    int setter(const char *name, double value, Store &&store);
+    template <class Store>
+    int setter(const char *name, const wchar_t *text, Store &&store);
+    // The entry of the property table (grows the table past its end).
+    Value &entry(PropertyId::Id id) { return properties_(id); }
+    bool hasDriver() const { return driver_ != nullptr; }
+
+    // Entry lines of level 3.
+    void logEntry(const char *name);
+    void logEntry(const char *name, int value);
+    void logEntry(const char *name, double value);
+    void logEntry(const char *name, const wchar_t *text);
+    void logEntry(const char *name, const void *pointer);
 
 private:
     // The command frame: entry line, error reset, enabled test, then the body
@@ -121,7 +221,6 @@ private:
     int guarded(Body &&body);
     void storeFailure(const Exception &e);
     void storeOutOfMemory();
-    void logEntry(const char *name);
     int notYetBuilt(const char *name);
 
     bool isEnable() const;

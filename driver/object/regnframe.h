@@ -5,6 +5,7 @@
 #include "noxlog.h"
 #include "propertyid.h"
 #include "regn.h"
+#include "strutils.h"
 
 #include <cstdint>
 #include <exception>
@@ -54,6 +55,77 @@ int Regn::command(const char *name, Body &&body)
         if (!enabled)
             raiseError(Result::NotEnabled, Param::None, L"");
         body();
+        return 0;
+    });
+}
+
+template <class T, class Read>
+int Regn::getValue(const char *name, T *out, Read &&read)
+{
+    logEntry(name);
+    if (!out)
+        return 0;
+    return guarded([&] {
+        const T value = read();
+        *out = value;
+        return 0;
+    });
+}
+
+template <class Read>
+int Regn::getTextOf(const char *name, wchar_t *buffer, int size, Read &&read)
+{
+    logEntry(name);
+    return guarded([&] { return Utils::String::wstringToBuff(read(), buffer, size); });
+}
+
+template <class Work>
+int Regn::getter(const char *name, Work &&work)
+{
+    logEntry(name);
+    return guarded(work);
+}
+
+template <class Store>
+int Regn::setter(const char *name, Store &&store)
+{
+    logEntry(name);
+    error_.reset();
+    return guarded([&] {
+        store();
+        return 0;
+    });
+}
+
+template <class Store>
+int Regn::setter(const char *name, int value, Store &&store)
+{
+    logEntry(name, value);
+    error_.reset();
+    return guarded([&] {
+        store();
+        return 0;
+    });
+}
+
+template <class Store>
+int Regn::setter(const char *name, double value, Store &&store)
+{
+    logEntry(name, value);
+    error_.reset();
+    return guarded([&] {
+        store();
+        return 0;
+    });
+}
+
+template <class Store>
+int Regn::setter(const char *name, const wchar_t *text, Store &&store)
+{
+    logEntry(name, text ? text : L"");
+    error_.reset();
+    return guarded([&] {
+        store();
         return 0;
     });
 }

@@ -10,44 +10,27 @@
     X(GetCaption, ()) \
     X(get_Caption, (wchar_t *, int)) \
     X(put_Caption, (const wchar_t *)) \
-    X(get_CaptionPurpose, (int *)) \
     X(put_CaptionPurpose, (int)) \
-    X(get_CaptionIsSupported, (int *)) \
-    X(get_CaptionName, (wchar_t *, int)) \
     X(SetValue, ()) \
     X(GetValue, ()) \
     X(get_Value, (double *)) \
     X(put_Value, (double)) \
-    X(get_ValuePurpose, (int *)) \
     X(put_ValuePurpose, (int)) \
-    X(get_ValueIsSupported, (int *)) \
-    X(get_ValueName, (wchar_t *, int)) \
-    X(get_ValueMapping, (wchar_t *, int)) \
     X(put_Frequency, (int)) \
-    X(get_Frequency, (int *)) \
     X(put_Duration, (int)) \
-    X(get_Duration, (int *)) \
     X(put_DrawerOnTimeout, (int)) \
-    X(get_DrawerOnTimeout, (int *)) \
     X(put_DrawerOffTimeout, (int)) \
-    X(get_DrawerOffTimeout, (int *)) \
     X(put_DrawerOnQuantity, (int)) \
-    X(get_DrawerOnQuantity, (int *)) \
-    X(get_CharLineLength, (int *)) \
     X(get_SerialNumber, (wchar_t *, int)) \
     X(put_SerialNumber, (const wchar_t *)) \
     X(get_Fiscal, (int *)) \
     X(SetTime, ()) \
     X(SetDate, ()) \
-    X(get_Time, (int *, int *, int *)) \
     X(put_Time, (int, int, int)) \
-    X(get_Date, (int *, int *, int *)) \
     X(put_Date, (int, int, int)) \
     X(get_TestMode, (int *)) \
     X(put_TestMode, (int)) \
     X(get_UserPassword, (wchar_t *, int)) \
-    X(put_UserPassword, (const wchar_t *)) \
-    X(get_Mode, (int *)) \
     X(put_Mode, (int)) \
     X(get_EnableCheckSumm, (int *)) \
     X(put_EnableCheckSumm, (int)) \
@@ -55,41 +38,27 @@
     X(PrintString, ()) \
     X(PrintBarcode, ()) \
     X(PrintFooter, ()) \
-    X(get_Alignment, (int *)) \
     X(put_Alignment, (int)) \
-    X(get_TextWrap, (int *)) \
     X(put_TextWrap, (int)) \
     X(get_Barcode, (wchar_t *, int)) \
     X(put_Barcode, (const wchar_t *)) \
-    X(get_BarcodeType, (int *)) \
     X(put_BarcodeType, (int)) \
-    X(get_PrintBarcodeText, (int *)) \
     X(put_PrintBarcodeText, (int)) \
-    X(get_SlipDocOrientation, (int *)) \
     X(put_SlipDocOrientation, (int)) \
     X(get_Scale, (double *)) \
     X(put_Scale, (double)) \
-    X(get_Height, (int *)) \
     X(put_Height, (int)) \
-    X(get_TypeClose, (int *)) \
     X(put_TypeClose, (int)) \
     X(get_Summ, (double *)) \
     X(put_Summ, (double)) \
-    X(get_CheckType, (int *)) \
     X(put_CheckType, (int)) \
-    X(get_CheckState, (int *)) \
-    X(get_CheckNumber, (int *)) \
     X(put_CheckNumber, (int)) \
-    X(get_RegisterNumber, (int *)) \
     X(put_RegisterNumber, (int)) \
-    X(get_DocNumber, (int *)) \
     X(put_DocNumber, (int)) \
     X(get_SessionOpened, (int *)) \
-    X(get_Session, (int *)) \
     X(put_Session, (int)) \
     X(get_CheckPaperPresent, (int *)) \
     X(get_ControlPaperPresent, (int *)) \
-    X(get_PLUNumber, (int *)) \
     X(put_PLUNumber, (int)) \
     X(get_Name, (wchar_t *, int)) \
     X(put_Name, (const wchar_t *)) \
@@ -97,24 +66,16 @@
     X(put_Price, (double)) \
     X(get_Quantity, (double *)) \
     X(put_Quantity, (double)) \
-    X(get_Department, (int *)) \
     X(put_Department, (int)) \
-    X(get_DiscountType, (int *)) \
     X(put_DiscountType, (int)) \
     X(Report, ()) \
-    X(get_ReportType, (int *)) \
     X(put_ReportType, (int)) \
-    X(get_BufferedPrint, (int *)) \
-    X(put_BufferedPrint, (int)) \
-    X(get_Model, (int *)) \
-    X(get_ClearFlag, (int *)) \
     X(put_ClearFlag, (int)) \
     X(get_FileName, (wchar_t *, int)) \
     X(put_FileName, (const wchar_t *)) \
     X(PrintPicture, ()) \
     X(get_ClsPtr, (void **)) \
     X(put_TaxNumber, (int)) \
-    X(get_TaxNumber, (int *)) \
     X(Fiscalization, ()) \
     X(put_INN, (const wchar_t *)) \
     X(get_INN, (wchar_t *, int)) \
@@ -124,13 +85,9 @@
     X(ResetSummary, ()) \
     X(TechZero, ()) \
     X(put_Table, (int)) \
-    X(get_Table, (int *)) \
     X(put_Row, (int)) \
-    X(get_Row, (int *)) \
     X(put_Field, (int)) \
-    X(get_Field, (int *)) \
     X(put_FieldType, (int)) \
-    X(get_FieldType, (int *)) \
     X(SetTableField, ()) \
     X(GetTableField, ()) \
     X(put_CommandBuffer, (const wchar_t *)) \
@@ -138,31 +95,21 @@
     X(get_AnswerBuffer, (wchar_t *, int)) \
     X(RunCommand, ()) \
     X(InitTables, ()) \
-    X(get_EKLZFlags, (int *)) \
-    X(get_EKLZKPKNumber, (int *)) \
     X(put_EKLZKPKNumber, (int)) \
     X(EKLZActivate, ()) \
     X(EKLZCloseArchive, ()) \
     X(EKLZGetStatus, ()) \
-    X(get_DateEnd, (int *, int *, int *)) \
     X(put_DateEnd, (int, int, int)) \
-    X(get_SessionEnd, (int *)) \
     X(put_SessionEnd, (int)) \
     X(GetRange, ()) \
     X(BeginReport, ()) \
     X(GetRecord, ()) \
     X(EndReport, ()) \
-    X(get_UnitType, (int *)) \
     X(put_UnitType, (int)) \
     X(put_PictureNumber, (int)) \
-    X(get_PictureNumber, (int *)) \
     X(put_LeftMargin, (int)) \
-    X(get_LeftMargin, (int *)) \
     X(AddPictureFromFile, ()) \
     X(PrintPictureByNumber, ()) \
-    X(get_Memory, (int *)) \
-    X(get_PictureState, (int *)) \
-    X(get_Width, (int *)) \
     X(put_Width, (int)) \
     X(GetPictureArrayStatus, ()) \
     X(GetPictureStatus, ()) \
@@ -170,113 +117,61 @@
     X(ClearPictureArray, ()) \
     X(GetPicture, ()) \
     X(AddPicture, ()) \
-    X(get_Operator, (int *)) \
     X(AddTextField, ()) \
     X(put_FontBold, (int)) \
-    X(get_FontBold, (int *)) \
     X(put_FontItalic, (int)) \
-    X(get_FontItalic, (int *)) \
     X(put_FontNegative, (int)) \
-    X(get_FontNegative, (int *)) \
     X(put_FontUnderline, (int)) \
-    X(get_FontUnderline, (int *)) \
     X(put_FontDblHeight, (int)) \
     X(get_FontDblHeight, (int *)) \
     X(put_FontDblWidth, (int)) \
-    X(get_FontDblWidth, (int *)) \
     X(PrintFormattedText, ()) \
     X(put_PrintPurpose, (int)) \
-    X(get_PrintPurpose, (int *)) \
     X(put_ReceiptFont, (int)) \
-    X(get_ReceiptFont, (int *)) \
     X(put_ReceiptFontHeight, (int)) \
-    X(get_ReceiptFontHeight, (int *)) \
     X(put_ReceiptBrightness, (int)) \
-    X(get_ReceiptBrightness, (int *)) \
     X(put_ReceiptLinespacing, (int)) \
-    X(get_ReceiptLinespacing, (int *)) \
     X(put_JournalFont, (int)) \
-    X(get_JournalFont, (int *)) \
     X(put_JournalFontHeight, (int)) \
-    X(get_JournalFontHeight, (int *)) \
     X(put_JournalBrightness, (int)) \
-    X(get_JournalBrightness, (int *)) \
     X(put_JournalLinespacing, (int)) \
-    X(get_JournalLinespacing, (int *)) \
     X(put_SummPointPosition, (int)) \
-    X(get_SummPointPosition, (int *)) \
     X(put_BarcodePrintType, (int)) \
-    X(get_BarcodePrintType, (int *)) \
     X(put_BarcodeControlCode, (int)) \
-    X(get_BarcodeControlCode, (int *)) \
     X(put_BarcodeCorrection, (int)) \
-    X(get_BarcodeCorrection, (int *)) \
     X(put_BarcodeEncoding, (int)) \
-    X(get_BarcodeEncoding, (int *)) \
     X(put_BarcodeEncodingMode, (int)) \
-    X(get_BarcodeEncodingMode, (int *)) \
     X(put_FeedValue, (int)) \
-    X(get_FeedValue, (int *)) \
-    X(get_PixelLineLength, (int *)) \
-    X(get_RcpPixelLineLength, (int *)) \
-    X(get_JrnPixelLineLength, (int *)) \
-    X(get_SlipPixelLineLength, (int *)) \
-    X(get_RcpCharLineLength, (int *)) \
-    X(get_JrnCharLineLength, (int *)) \
-    X(get_SlipCharLineLength, (int *)) \
     X(put_Count, (int)) \
-    X(get_Count, (int *)) \
     X(put_Operator, (int)) \
     X(put_SlotNumber, (int)) \
-    X(get_SlotNumber, (int *)) \
     X(get_DrawerOpened, (int *)) \
     X(get_CoverOpened, (int *)) \
     X(get_BatteryLow, (int *)) \
     X(get_VerHi, (wchar_t *, int)) \
     X(get_VerLo, (wchar_t *, int)) \
     X(get_Build, (wchar_t *, int)) \
-    X(get_Codepage, (int *)) \
     X(get_Remainder, (double *)) \
     X(get_Change, (double *)) \
-    X(get_LogicalNumber, (int *)) \
-    X(get_OperationType, (int *)) \
     X(put_OperationType, (int)) \
     X(put_DiscountNumber, (int)) \
-    X(get_DiscountNumber, (int *)) \
     X(put_CounterType, (int)) \
-    X(get_CounterType, (int *)) \
     X(get_PowerSupplyValue, (double *)) \
-    X(get_PowerSupplyState, (int *)) \
     X(put_PowerSupplyType, (int)) \
-    X(get_PowerSupplyType, (int *)) \
     X(put_StepCounterType, (int)) \
-    X(get_StepCounterType, (int *)) \
     X(put_Destination, (int)) \
-    X(get_Destination, (int *)) \
     X(put_BarcodePixelProportions, (int)) \
-    X(get_BarcodePixelProportions, (int *)) \
     X(put_BarcodeProportions, (int)) \
-    X(get_BarcodeProportions, (int *)) \
     X(put_BarcodeColumns, (int)) \
-    X(get_BarcodeColumns, (int *)) \
     X(put_BarcodeRows, (int)) \
-    X(get_BarcodeRows, (int *)) \
     X(put_BarcodePackingMode, (int)) \
-    X(get_BarcodePackingMode, (int *)) \
     X(put_BarcodeUseProportions, (int)) \
-    X(get_BarcodeUseProportions, (int *)) \
     X(put_BarcodeUseRows, (int)) \
-    X(get_BarcodeUseRows, (int *)) \
     X(put_BarcodeUseColumns, (int)) \
-    X(get_BarcodeUseColumns, (int *)) \
     X(put_BarcodeUseCorrection, (int)) \
-    X(get_BarcodeUseCorrection, (int *)) \
     X(put_BarcodeUseCodeWords, (int)) \
-    X(get_BarcodeUseCodeWords, (int *)) \
     X(put_BarcodeInvert, (int)) \
-    X(get_BarcodeInvert, (int *)) \
     X(put_BarcodeNumber, (int)) \
-    X(get_BarcodeNumber, (int *)) \
     X(PrintBarcodeByNumber, ()) \
     X(ClearBarcodeArray, ()) \
     X(DeleteLastBarcode, ()) \
@@ -289,62 +184,43 @@
     X(put_Directory, (const wchar_t *)) \
     X(get_Directory, (wchar_t *, int)) \
     X(put_FileSize, (int)) \
-    X(get_FileSize, (int *)) \
     X(ReadDirectory, ()) \
     X(CloseDirectory, ()) \
     X(put_FileOpenType, (int)) \
-    X(get_FileOpenType, (int *)) \
     X(put_FileOpenMode, (int)) \
-    X(get_FileOpenMode, (int *)) \
     X(OpenFile, ()) \
     X(CloseFile, ()) \
     X(DeleteFileFromSD, ()) \
     X(WriteFileToSD, ()) \
     X(ReadFile, ()) \
     X(put_FileOffset, (int)) \
-    X(get_FileOffset, (int *)) \
     X(put_FileReadSize, (int)) \
-    X(get_FileReadSize, (int *)) \
     X(put_BarcodeDeferredPrint, (int)) \
-    X(get_BarcodeDeferredPrint, (int *)) \
-    X(put_ScannerEventHandler, (Nox::AbstractScannerEventHandler *)) \
     X(get_ScannerPortHandler, (void **)) \
     X(put_ScannerMode, (int)) \
-    X(get_ScannerMode, (int *)) \
     X(put_PinPadMode, (int)) \
-    X(get_PinPadMode, (int *)) \
     X(WritePinPad, ()) \
     X(ReadPinPad, ()) \
-    X(get_PinPadDevice, (void **)) \
     X(PowerOnPinPad, ()) \
     X(PowerOffPinPad, ()) \
     X(put_ModemMode, (int)) \
-    X(get_ModemMode, (int *)) \
     X(WriteModem, ()) \
     X(ReadModem, ()) \
-    X(get_ModemDevice, (void **)) \
     X(PowerOnModem, ()) \
     X(PowerOffModem, ()) \
     X(put_ReadSize, (int)) \
-    X(get_ReadSize, (int *)) \
     X(put_LogicalNumber, (int)) \
     X(put_NeedResultFlag, (int)) \
-    X(get_NeedResultFlag, (int *)) \
     X(OpenPinPad, ()) \
     X(ClosePinPad, ()) \
     X(OpenModem, ()) \
     X(CloseModem, ()) \
     X(put_ModemConnectionType, (int)) \
-    X(get_ModemConnectionType, (int *)) \
     X(put_ModemAddress, (const wchar_t *)) \
     X(get_ModemAddress, (wchar_t *, int)) \
     X(put_ModemPort, (int)) \
-    X(get_ModemPort, (int *)) \
     X(GetModemStatus, ()) \
     X(GetPinPadStatus, ()) \
-    X(get_WriteSize, (int *)) \
-    X(get_ModemStatus, (int *)) \
-    X(get_ModemSignal, (int *)) \
     X(get_ModemOperator, (wchar_t *, int)) \
     X(get_ModemError, (wchar_t *, int)) \
     X(get_DeviceDescription, (wchar_t *, int)) \
@@ -353,60 +229,37 @@
     X(get_PrinterMechanismError, (int *)) \
     X(get_PrinterCutMechanismError, (int *)) \
     X(get_PrinterOverheatError, (int *)) \
-    X(get_AdvancedMode, (int *)) \
     X(put_BottomMargin, (int)) \
-    X(get_BottomMargin, (int *)) \
     X(EKLZGetKPK, ()) \
-    X(get_EKLZKPK, (int *)) \
     X(put_BarcodeVersion, (int)) \
-    X(get_BarcodeVersion, (int *)) \
     X(put_TaxPassword, (const wchar_t *)) \
     X(get_TaxPassword, (wchar_t *, int)) \
     X(put_Classifier, (const wchar_t *)) \
     X(get_Classifier, (wchar_t *, int)) \
     X(put_FiscalPropertyNumber, (int)) \
-    X(get_FiscalPropertyNumber, (int *)) \
     X(put_FiscalPropertyValue, (const wchar_t *)) \
     X(get_FiscalPropertyValue, (wchar_t *, int)) \
     X(put_FiscalPropertyType, (int)) \
-    X(get_FiscalPropertyType, (int *)) \
     X(put_FiscalPropertyPrint, (int)) \
     X(get_FiscalPropertyPrint, (int *)) \
     X(WriteFiscalProperty, ()) \
     X(ReadFiscalProperty, ()) \
-    X(get_HasNotSendedDocs, (int *)) \
     X(RunFNCommand, ()) \
-    X(get_CounterDimension, (int *)) \
     X(put_CounterDimension, (int)) \
     X(get_DiscountInSession, (double *)) \
     X(get_ChargeInSession, (double *)) \
-    X(get_NetworkError, (int *)) \
-    X(get_OFDError, (int *)) \
-    X(get_FNError, (int *)) \
     X(put_TimeoutACK, (int)) \
-    X(get_TimeoutACK, (int *)) \
     X(put_TimeoutENQ, (int)) \
-    X(get_TimeoutENQ, (int *)) \
     X(AddBarcode, ()) \
     X(GetBarcodeArrayStatus, ()) \
-    X(put_PrintCheck, (int)) \
     X(get_PrintCheck, (int *)) \
-    X(get_FNState, (int *)) \
     X(get_TaxSum, (double *)) \
     X(put_TaxSum, (double)) \
-    X(get_TaxMode, (int *)) \
     X(put_TaxMode, (int)) \
-    X(get_PositionType, (int *)) \
     X(put_PositionType, (int)) \
-    X(get_PositionPaymentType, (int *)) \
     X(put_PositionPaymentType, (int)) \
     X(AddFiscalProperty, ()) \
     X(ResetFiscalProperties, ()) \
-    X(get_FfdVersion, (int *)) \
-    X(get_DeviceFfdVersion, (int *)) \
-    X(get_FNFfdVersion, (int *)) \
-    X(get_CommandCode, (int *)) \
-    X(get_ErrorCode, (int *)) \
     X(get_ErrorData, (wchar_t *, int)) \
     X(put_PositionSum, (double)) \
     X(get_PositionSum, (double *)) \
@@ -416,48 +269,31 @@
     X(get_WiFiMode, (int *)) \
     X(WriteWiFi, ()) \
     X(ReadWiFi, ()) \
-    X(get_WiFiDevice, (void **)) \
     X(PowerOnWiFi, ()) \
     X(PowerOffWiFi, ()) \
     X(put_WiFiConnectionType, (int)) \
     X(get_WiFiConnectionType, (int *)) \
     X(put_WiFiAddress, (const wchar_t *)) \
-    X(get_WiFiAddress, (wchar_t *, int)) \
     X(put_WiFiPort, (int)) \
     X(get_WiFiPort, (int *)) \
     X(GetWiFiStatus, ()) \
-    X(get_WiFiStatus, (int *)) \
     X(OpenWiFi, ()) \
     X(CloseWiFi, ()) \
-    X(get_FNFiscal, (int *)) \
-    X(get_ENVDMode, (int *)) \
     X(BeginFormFiscalProperty, ()) \
     X(EndFormFiscalProperty, ()) \
-    X(get_ENVDEnabled, (int *)) \
-    X(get_TaxNumeration, (int *)) \
     X(put_DocNumberEnd, (int)) \
-    X(get_DocNumberEnd, (int *)) \
     X(put_BarcodeOverlay, (int)) \
-    X(get_BarcodeOverlay, (int *)) \
     X(put_PositionQuantityType, (int)) \
-    X(get_PositionQuantityType, (int *)) \
     X(SetDateTime, ()) \
-    X(get_BatteryCharge, (int *)) \
     X(put_UseOnlyTaxNumber, (int)) \
-    X(get_UseOnlyTaxNumber, (int *)) \
     X(AddTextAttribute, ()) \
     X(AddFormattedTextAttribute, ()) \
     X(put_CheckAttributeNumber, (int)) \
-    X(get_CheckAttributeNumber, (int *)) \
-    X(get_TimeEnd, (int *, int *, int *)) \
     X(put_TimeEnd, (int, int, int)) \
     X(put_SystemOperationType, (int)) \
     X(put_SystemOperationData, (const wchar_t *)) \
     X(get_SystemOperationResult, (wchar_t *, int)) \
     X(ExecSystemOperation, ()) \
     X(put_JournalDataType, (int)) \
-    X(get_JournalDataType, (int *)) \
     X(put_JournalAttributesType, (int)) \
-    X(get_JournalAttributesType, (int *)) \
-    X(get_JournalDocumentType, (int *)) \
     X(GetJournalStatus, ())

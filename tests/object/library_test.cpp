@@ -256,7 +256,8 @@ TEST_P(FirstContact, EnablesAndReadsTheRegister)
     model.setMode(4);
     EXPECT_EQ(r->GetCurrentMode(), 0) << resultCode(r);
     int mode = -1;
-    EXPECT_EQ(r->get_Mode(&mode), -1);  // its getter is not built yet
+    EXPECT_EQ(r->get_Mode(&mode), 0);
+    EXPECT_EQ(mode, 4);
     EXPECT_EQ(r->GetDeviceMetrics(), 0) << resultCode(r);
     EXPECT_EQ(r->GetStatus(), 0) << resultCode(r);
     EXPECT_EQ(textOf([&](wchar_t *b, int s) { return r->get_InfoLine(b, s); }), L"Мер, №00001234, версия: 3.1.346");

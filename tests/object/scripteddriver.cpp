@@ -33,6 +33,9 @@ ScriptedDriver::~ScriptedDriver()
 void ScriptedDriver::setErrorHandler(Nox::AbstractErrorHandler *handler)
 {
     script_.record(handler ? "setErrorHandler" : "setErrorHandler(null)");
+    if (script_.failHandler)
+        script_.failHandler();
+    script_.errorHandler = handler;
 }
 
 bool ScriptedDriver::enable(int how)
@@ -132,13 +135,23 @@ long long ScriptedDriver::lastSummary()
     return script_.lastSummary;
 }
 
-void ScriptedDriver::setScannerMode(int mode) { script_.record("setScannerMode " + std::to_string(mode)); }
-void ScriptedDriver::setPinPadMode(int mode) { script_.record("setPinPadMode " + std::to_string(mode)); }
-void ScriptedDriver::setModemMode(int mode) { script_.record("setModemMode " + std::to_string(mode)); }
-void ScriptedDriver::setWiFiMode(int mode) { script_.record("setWiFiMode " + std::to_string(mode)); }
-void ScriptedDriver::setScannerEventHandler(Nox::AbstractScannerEventHandler *)
+void ScriptedDriver::handOverMode(const char *name, int mode)
+{
+    script_.record(name + (" " + std::to_string(mode)));
+    if (script_.failMode)
+        script_.failMode();
+}
+
+void ScriptedDriver::setScannerMode(int mode) { handOverMode("setScannerMode", mode); }
+void ScriptedDriver::setPinPadMode(int mode) { handOverMode("setPinPadMode", mode); }
+void ScriptedDriver::setModemMode(int mode) { handOverMode("setModemMode", mode); }
+void ScriptedDriver::setWiFiMode(int mode) { handOverMode("setWiFiMode", mode); }
+void ScriptedDriver::setScannerEventHandler(Nox::AbstractScannerEventHandler *handler)
 {
     script_.record("setScannerEventHandler");
+    if (script_.failHandler)
+        script_.failHandler();
+    script_.scannerHandler = handler;
 }
 
 ScriptedModel::ScriptedModel(Script &script, int model) : model_(model)

@@ -18,6 +18,13 @@ struct Script {
     std::function<void()> failNext;
     // Thrown by every read of the register mode.
     std::function<void()> failState;
+    // Thrown by every hand-over of a tunnelled-port mode.
+    std::function<void()> failMode;
+    // Thrown by every hand-over of a handler, which is then not taken.
+    std::function<void()> failHandler;
+    // The handlers the last driver took.
+    Nox::AbstractErrorHandler *errorHandler = nullptr;
+    Nox::AbstractScannerEventHandler *scannerHandler = nullptr;
     int modeByte = 0;
     long long lastSummary = 0;
     int created = 0;
@@ -56,6 +63,8 @@ public:
     void setScannerEventHandler(Nox::AbstractScannerEventHandler *) override;
 
 private:
+    void handOverMode(const char *name, int mode);
+
     Script &script_;
     bool enabled_ = false;
 };

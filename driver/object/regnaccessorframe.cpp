@@ -1,0 +1,105 @@
+// The accessor frame: the forms every property accessor is made of.
+#include "regnframe.h"
+
+#include "abstractregndriver.h"
+
+namespace Nox {
+namespace Regn {
+
+void Regn::logEntry(const char *name, int value)
+{
+    log().write_log(3, L">> %ls() %d", Utils::Encodings::utf8_to_wstr(name).c_str(), value);
+}
+
+void Regn::logEntry(const char *name, double value)
+{
+    log().write_log(3, L">> %ls() %lf", Utils::Encodings::utf8_to_wstr(name).c_str(), value);
+}
+
+void Regn::logEntry(const char *name, const wchar_t *text)
+{
+    log().write_log(3, L">> %ls() %ls", Utils::Encodings::utf8_to_wstr(name).c_str(), text);
+}
+
+void Regn::logEntry(const char *name, const void *pointer)
+{
+    log().write_log(3, L">> %ls() %p", Utils::Encodings::utf8_to_wstr(name).c_str(), pointer);
+}
+
+int Regn::getInt(const char *name, PropertyId::Id id, int *out)
+{
+    return getValue(name, out, [&] { return entry(id).toInt(0); });
+}
+
+int Regn::getFlag(const char *name, PropertyId::Id id, int *out)
+{
+    return getValue(name, out, [&] { return entry(id).toBool() ? 1 : 0; });
+}
+
+int Regn::getDouble(const char *name, PropertyId::Id id, double *out)
+{
+    return getValue(name, out, [&] { return entry(id).toDouble(0); });
+}
+
+int Regn::getText(const char *name, PropertyId::Id id, wchar_t *buffer, int size)
+{
+    return getTextOf(name, buffer, size, [&]() -> const std::wstring & {
+        const Value &text = entry(id);  // read only: the entry stays unset
+        return text;
+    });
+}
+
+int Regn::setInt(const char *name, PropertyId::Id id, int value)
+{
+    return setter(name, value, [&] { entry(id) = value; });
+}
+
+int Regn::setFlag(const char *name, PropertyId::Id id, int value)
+{
+    return setter(name, value, [&] { entry(id) = value != 0; });
+}
+
+int Regn::setDouble(const char *name, PropertyId::Id id, double value)
+{
+    return setter(name, value, [&] { entry(id) = value; });
+}
+
+int Regn::setText(const char *name, PropertyId::Id id, const wchar_t *text)
+{
+    return setter(name, text, [&] { entry(id) = text ? text : L""; });
+}
+
+int Regn::setForwarded(const char *name, PropertyId::Id id, int value, void (AbstractRegnDriver::*forward)(int))
+{
+    return setter(name, value, [&] {
+        if (!driver_)
+            return;
+        entry(id) = value;
+        (driver_.get()->*forward)(value);
+    });
+}
+
+int Regn::setWithDriver(const char *name, PropertyId::Id id, int value)
+{
+    return setter(name, value, [&] {
+        if (driver_)
+            entry(id) = value;
+    });
+}
+
+int Regn::getInts(const char *name, const PropertyId::Id (&ids)[3], int *first, int *second, int *third)
+{
+    return getter(name, [&] {
+        int *const outs[] = {first, second, third};
+        for (int i = 0; i < 3; ++i) {
+            if (!outs[i])
+                continue;
+            const int value = entry(ids[i]).toInt(0);
+            *outs[i] = value;
+        }
+        return 0;
+    });
+}
+
+}  // namespace Regn
+}  // namespace Nox
