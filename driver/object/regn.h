@@ -9,6 +9,7 @@
 #include "regnintgetters.h"
 #include "regnpending.h"
 #include "regnreceiptlist.h"
+#include "regnsetters_int.h"
 #include "settings.h"
 
 #include <functional>
@@ -133,6 +134,11 @@ public:
 #define REGN_DECLARE_PENDING(name, arguments) int name arguments override;
     REGN_PENDING_OPERATIONS(REGN_DECLARE_PENDING)
 #undef REGN_DECLARE_PENDING
+
+    // Integer setters of print layout, barcodes, device channels, receipts and reports.
+#define REGN_DECLARE_INT_SETTER(member, id, form) int put_##member(int value) override;
+    REGN_INT_SETTERS(REGN_DECLARE_INT_SETTER)
+#undef REGN_DECLARE_INT_SETTER
 
     // Tests only: the property table, for inputs whose setters are not built
     // and outputs whose getters are not.
