@@ -151,6 +151,9 @@ namespace DeviceError {
 enum : int { ZReportInterrupted = 26, StorageError = 0xEE };
 }
 
+// Captions that hold passwords: their text never reaches a log or a dump.
+bool isPasswordCaption(int number);
+
 }  // namespace Ovra
 }  // namespace Regn
 }  // namespace Nox

@@ -77,12 +77,6 @@ bool hasFixedForm(int kind)
     return isNumberKind(kind) || kind == Date || kind == Time || kind == Ip || kind == Mac;
 }
 
-// Password captions: their bytes never reach the exchange dumps.
-bool isPasswordCaption(int number)
-{
-    return (number >= 6 && number <= 35) || number == 121 || number == 255 || number == 260 || number == 295;
-}
-
 void badCaption()
 {
     raiseError(Result::BadValue, Param::Caption, L"");
@@ -188,6 +182,12 @@ CmdBuf fieldCommand(unsigned char code, int table, int row, int field)
 }
 
 }  // namespace
+
+// Password captions: their bytes never reach the exchange dumps.
+bool isPasswordCaption(int number)
+{
+    return (number >= 6 && number <= 35) || number == 121 || number == 255 || number == 260 || number == 295;
+}
 
 std::wstring OvraDrv::enabledProtocols() const
 {

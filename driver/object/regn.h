@@ -6,6 +6,7 @@
 #include "iregn.h"
 #include "noxerror.h"
 #include "propertyid.h"
+#include "regnaccessorlists.h"
 #include "regnintgetters.h"
 #include "regnpending.h"
 #include "regnreceiptlist.h"
@@ -104,6 +105,54 @@ public:
 #define REGN_DECLARE_RECEIPT(name) int name() override;
     REGN_RECEIPT_COMMANDS(REGN_DECLARE_RECEIPT)
 #undef REGN_DECLARE_RECEIPT
+
+    // Text, amount and status accessors: the members of the lists in
+    // regnaccessorlists.h, then those that differ from their list's form.
+#define REGN_DECLARE_TEXT_GETTER(name, ...) int name(wchar_t *buffer, int size) override;
+#define REGN_DECLARE_TEXT_SETTER(name, ...) int name(const wchar_t *text) override;
+#define REGN_DECLARE_DOUBLE_GETTER(name, ...) int name(double *value) override;
+#define REGN_DECLARE_DOUBLE_SETTER(name, ...) int name(double value) override;
+#define REGN_DECLARE_INT_GETTER(name, ...) int name(int *value) override;
+#define REGN_DECLARE_INT_SETTER(name, ...) int name(int value) override;
+    REGN_TEXT_GETTERS(REGN_DECLARE_TEXT_GETTER)
+    REGN_TEXT_SETTERS(REGN_DECLARE_TEXT_SETTER)
+    REGN_AMOUNT_GETTERS(REGN_DECLARE_DOUBLE_GETTER)
+    REGN_FINITE_AMOUNT_SETTERS(REGN_DECLARE_DOUBLE_SETTER)
+    REGN_BOUNDED_AMOUNT_SETTERS(REGN_DECLARE_DOUBLE_SETTER)
+    REGN_BIT_GETTERS(REGN_DECLARE_INT_GETTER)
+    REGN_PAPER_GETTERS(REGN_DECLARE_INT_GETTER)
+    REGN_MODE_BIT_SETTERS(REGN_DECLARE_INT_SETTER)
+    REGN_STATUS_FLAG_GETTERS(REGN_DECLARE_INT_GETTER)
+    REGN_WIFI_GETTERS(REGN_DECLARE_INT_GETTER)
+#undef REGN_DECLARE_TEXT_GETTER
+#undef REGN_DECLARE_TEXT_SETTER
+#undef REGN_DECLARE_DOUBLE_GETTER
+#undef REGN_DECLARE_DOUBLE_SETTER
+#undef REGN_DECLARE_INT_GETTER
+#undef REGN_DECLARE_INT_SETTER
+    int put_Caption(const wchar_t *text) override;
+    int put_TaxPassword(const wchar_t *text) override;
+    int get_FontDblHeight(int *value) override;
+    int put_FiscalPropertyPrint(int value) override;
+
+private:
+    // Building blocks of the text, amount and status accessors.
+    enum class DecimalPlaces { Two, OfAmounts, OfQuantities };
+    // The property's text up to its first NUL.
+    int getPlainText(const char *name, PropertyId::Id id, wchar_t *buffer, int size);
+    // A text setter whose entry line shows the text, control characters escaped.
+    int setShownText(const char *name, PropertyId::Id id, const wchar_t *text);
+    // Refuses with -6 and the bad parameter a value that is not a finite number.
+    int setFiniteAmount(const char *name, PropertyId::Id id, double value, int badParam);
+    // Refuses with the code a value outside what ten digits with the decimal
+    // places hold (from 0 up, or from minus the bound with two fixed places).
+    int setBoundedAmount(const char *name, PropertyId::Id id, double value, DecimalPlaces places, int code);
+    int getBit(const char *name, PropertyId::Id id, int bit, bool whenClear, int *out);
+    int getPaperSensor(const char *name, int bit, int *out);
+    int setModeBit(const char *name, int bit, bool setWhenZero, int value);
+
+public:
+
     // Integer accessors.
 #define REGN_DECLARE_INT_GETTER(name) int get_##name(int *value) override;
     REGN_INT_GETTERS(REGN_DECLARE_INT_GETTER)

@@ -30,6 +30,7 @@ enum Code : int {
     ChequeClosed = -3801,
     ChequeOpen = -3802,
     BadPrice = -3803,
+    BadQuantity = -3804,
     NoPaper = -3807,
     BadPaymentType = -3816,
     ReturnChequeOpen = -3821,

@@ -10,6 +10,7 @@ Reply status(RegisterModel &m, const Bytes &)
 {
     Bytes d(30);
     d[0] = 'D';
+    d[9] = uint8_t(m.state().statusFlags);
     d[28] = uint8_t(m.state().pointPosition);
     Reply r;
     r.bytes = d;

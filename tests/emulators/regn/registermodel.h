@@ -83,6 +83,7 @@ public:
         int submode = 0;
         int password = 30;
         int printerFlags = 0;
+        int statusFlags = 0;    // the flags byte of the status answer
         int chequeState = 0;
         long long chequeTotal = 0;
         long long paid = 0;
