@@ -6,9 +6,12 @@
 #include "objecttest.h"
 #include "propertyid.h"
 #include "receiptdriver.h"
+#include "regnamounts.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 using Nox::Regn::IRegn;
@@ -41,8 +44,18 @@ protected:
         ASSERT_EQ(regn->put_DeviceEnabled(1), 0);
         plan.calls.clear();
     }
-    Value &p(PropertyId::Id id) { return regn->testProperties()(id); }
     Outcome outcome() { return outcomeOf(*regn); }
+    double amount(int (IRegn::*getter)(double *))
+    {
+        double value = -1;
+        EXPECT_EQ((regn.get()->*getter)(&value), 0);
+        return value;
+    }
+    void setInt(int (IRegn::*setter)(int), int value) { ASSERT_EQ((regn.get()->*setter)(value), 0) << value; }
+    void setAmount(int (IRegn::*setter)(double), double value)
+    {
+        ASSERT_EQ((regn.get()->*setter)(value), 0) << value;
+    }
 
     // Declared in this order so that the object goes before its plan.
     ReceiptPlan plan;
@@ -96,8 +109,8 @@ TEST_F(ReceiptTest, RegistrationOpensAReceiptOnlyWhenNoneIsOpen)
         start(c.model, c.flags);
         plan.chequeState = c.chequeState;
         plan.failures = c.failures;
-        p(PropertyId::Price) = 10.0;
-        p(PropertyId::Quantity) = 1.0;
+        setAmount(&IRegn::put_Price, 10.0);
+        setAmount(&IRegn::put_Quantity, 1.0);
         EXPECT_EQ((regn.get()->*c.command)(), c.code == 0 ? 0 : -1);
         EXPECT_EQ(outcome().code, c.code);
         EXPECT_EQ(plan.calls, c.calls);
@@ -116,7 +129,7 @@ TEST_F(ReceiptTest, EachRegistrationCommandBooksItsOwnKindAndOpensThatReceipt)
         {&IRegn::BuyReturnCorrection, 10},
     };
     start();
-    p(PropertyId::ModeFlags) = 1;
+    setInt(&IRegn::put_TestMode, 1);
     for (const auto &c : commands) {
         SCOPED_TRACE(c.kind);
         plan.calls.clear();
@@ -127,43 +140,88 @@ TEST_F(ReceiptTest, EachRegistrationCommandBooksItsOwnKindAndOpensThatReceipt)
     }
 }
 
-TEST_F(ReceiptTest, AmountsReachTheRegisterInWholeUnitsOrNotAtAll)
+TEST(AmountConversion, RoundsHalfAwayAndRefusesWhatTheRegisterCannotTake)
+{
+    using namespace Nox::Regn::Amounts;
+    const struct {
+        double value;
+        int places;
+        long long whole;  // -1: refused by the unsigned conversion
+        long long signedWhole;
+    } cases[] = {
+        {12.345, 2, 1235, 1235},
+        {2.675, 2, 268, 268},  // 2.67499999… as a double
+        {1.5, 3, 1500, 1500},
+        {0.0005, 3, 1, 1},
+        {0.0004, 3, 0, 0},
+        {-0.000001, 2, 0, 0},
+        {-0.005, 2, -1, -1},
+        {-12.5, 0, -1, -13},
+        {99999999.99, 2, 9999999999LL, 9999999999LL},
+        {99999999.995, 2, -1, 0},
+        {-99999999.99, 2, -1, -9999999999LL},
+        {9999999999.0, 0, 9999999999LL, 9999999999LL},
+        {10000000000.0, 0, -1, 0},
+        {1e300, 2, -1, 0},
+        {std::numeric_limits<double>::infinity(), 2, -1, 0},
+        {std::numeric_limits<double>::quiet_NaN(), 2, -1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.value) + " at " + std::to_string(c.places));
+        if (c.whole >= 0) {
+            EXPECT_EQ(units(c.value, c.places, Nox::Param::Price), c.whole);
+        } else {
+            try {
+                units(c.value, c.places, Nox::Param::Price);
+                ADD_FAILURE() << "not refused";
+            } catch (const Nox::Exception &e) {
+                EXPECT_EQ(e.code(), -6);
+                EXPECT_EQ(e.param(), Nox::Param::Price);
+            }
+        }
+        const bool signedFits = c.signedWhole != 0 || std::fabs(c.value) < 1;
+        if (signedFits)
+            EXPECT_EQ(signedUnits(c.value, c.places, Nox::Param::Summ), c.signedWhole);
+        else
+            EXPECT_THROW(signedUnits(c.value, c.places, Nox::Param::Summ), Nox::Exception);
+    }
+}
+
+TEST_F(ReceiptTest, RegistrationSendsWholeUnitsOrNothing)
 {
     const struct {
         double price;
-        int places;
         double quantity;
-        const char *sent;  // null: refused
-        int param;
+        int places;       // when the price is stored
+        int placesAfter;  // when the position is registered
+        const char *sent; // null: refused
     } cases[] = {
-        {12.345, 2, 1, "1235 1000", 0},
-        {2.675, 2, 1, "268 1000", 0},       // 2.67499999… as a double
-        {10, 2, 1.5, "1000 1500", 0},
-        {10, 2, 0.0005, "1000 1", 0},
-        {10, 2, 0.0004, "1000 0", 0},
-        {-0.000001, 2, 1, "0 1000", 0},
-        {12.345, 0, 1, "12 1000", 0},
-        {99999999.99, 2, 1, "9999999999 1000", 0},
-        {99999999.995, 2, 1, nullptr, Nox::Param::Price},
-        {-0.01, 2, 1, nullptr, Nox::Param::Price},
-        {10, 2, -1, nullptr, Nox::Param::Quantity},
-        {10, 2, 10000000, nullptr, Nox::Param::Quantity},
+        {12.345, 1, 2, 2, "1235 1000"},
+        {10, 1.5, 2, 2, "1000 1500"},
+        {10, 0.0005, 2, 2, "1000 1"},
+        {10, 0.0004, 2, 2, "1000 0"},
+        {-0.000001, 1, 2, 2, "0 1000"},
+        {12.345, 1, 2, 0, "12 1000"},
+        {99999999.99, 1, 2, 2, "9999999999 1000"},
+        // Stored at two places, then the places changed under it: eleven digits.
+        {99999999.99, 1, 2, 3, nullptr},
     };
     start();
     plan.chequeState = 1;
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.price);
+        SCOPED_TRACE(std::to_string(c.price) + " × " + std::to_string(c.quantity));
         plan.calls.clear();
-        p(PropertyId::Price) = c.price;
-        p(PropertyId::Quantity) = c.quantity;
-        p(PropertyId::SummPointPosition) = c.places;
+        setInt(&IRegn::put_SummPointPosition, c.places);
+        setAmount(&IRegn::put_Price, c.price);
+        setAmount(&IRegn::put_Quantity, c.quantity);
+        setInt(&IRegn::put_SummPointPosition, c.placesAfter);
         if (c.sent) {
             EXPECT_EQ(regn->Registration(), 0);
             EXPECT_EQ(plan.calls, (Calls{"updateChequeState", std::string("registration 1 ") + c.sent}));
         } else {
             EXPECT_EQ(regn->Registration(), -1);
             EXPECT_EQ(outcome().code, -6);
-            EXPECT_EQ(outcome().param, c.param);
+            EXPECT_EQ(outcome().param, Nox::Param::Price);
             EXPECT_TRUE(plan.calls.empty());
         }
     }
@@ -235,15 +293,15 @@ TEST_F(ReceiptTest, DiscountsAndSurcharges)
         {&IRegn::Charge, -10, 0, 2, "discount 0 0 1 1000", 0},
         {&IRegn::Discount, 10, 2, 2, nullptr, Nox::Param::DiscountType},
         {&IRegn::Charge, 10, -1, 2, nullptr, Nox::Param::DiscountType},
-        {&IRegn::Discount, 100000000, 0, 2, nullptr, Nox::Param::Summ},
+        {&IRegn::Discount, 99999999.99, 0, 3, nullptr, Nox::Param::Summ},
     };
     start();
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.summ) + " type " + std::to_string(c.type));
         plan.calls.clear();
-        p(PropertyId::Summ) = c.summ;
-        p(PropertyId::DiscountType) = c.type;
-        p(PropertyId::SummPointPosition) = c.places;
+        setAmount(&IRegn::put_Summ, c.summ);
+        setInt(&IRegn::put_DiscountType, c.type);
+        setInt(&IRegn::put_SummPointPosition, c.places);
         const int result = (regn.get()->*c.command)();
         if (c.sent) {
             EXPECT_EQ(result, 0);
@@ -270,7 +328,6 @@ TEST_F(ReceiptTest, PaymentsTaxesAndCashAmounts)
         int param;
     } cases[] = {
         {"largest payment", &IRegn::Payment, 99999999.99, "payment 0 3 9999999999", 0, 0},
-        {"payment too large", &IRegn::Payment, 100000000, nullptr, -3803, 0},
         {"negative payment", &IRegn::Payment, -0.01, nullptr, -3803, 0},
         {"payment that rounds to 0", &IRegn::Payment, -0.000001, "payment 0 3 0", 0, 0},
         {"payment storno", &IRegn::StornoPayment, 12.5, "stornoPayment 0 3 1250", 0, 0},
@@ -280,16 +337,15 @@ TEST_F(ReceiptTest, PaymentsTaxesAndCashAmounts)
         {"tax storno", &IRegn::StornoTax, 1.5, "stornoTax 150 4", 0, 0},
         {"cash in of nothing", &IRegn::CashIncome, 0, "moveCash 0 0 0", 0, 0},
         {"cash out", &IRegn::CashOutcome, 5, "moveCash 1 0 500", 0, 0},
-        {"cash in too large", &IRegn::CashIncome, 100000000, nullptr, -3803, 0},
         {"negative cash out", &IRegn::CashOutcome, -0.01, nullptr, -3803, 0},
     };
     start();
-    p(PropertyId::TypeClose) = 3;
-    p(PropertyId::Destination) = 1;
-    p(PropertyId::TaxNumber) = 4;
+    setInt(&IRegn::put_TypeClose, 3);
+    setInt(&IRegn::put_Destination, 1);
+    setInt(&IRegn::put_TaxNumber, 4);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        p(PropertyId::Summ) = c.summ;
+        setAmount(&IRegn::put_Summ, c.summ);
         plan.calls.clear();
         const int result = (regn.get()->*c.command)();
         const Calls sent = plan.only({"payment", "stornoPayment", "summTax", "stornoTax", "moveCash"});
@@ -305,33 +361,58 @@ TEST_F(ReceiptTest, PaymentsTaxesAndCashAmounts)
     }
 }
 
+// The largest payment or cash amount is ten digits at the register's places.
+// Cash first: it is judged with the places its own refresh reads, not with
+// the two the table held before (which would pass it and send eleven digits).
+TEST_F(ReceiptTest, TheLargestAmountFollowsTheRegistersPlaces)
+{
+    start();
+    plan.pointPosition = 3;
+    setAmount(&IRegn::put_Summ, 99999999.99);
+    for (Command command : {&IRegn::CashIncome, &IRegn::Payment, &IRegn::CashOutcome}) {
+        plan.calls.clear();
+        EXPECT_EQ((regn.get()->*command)(), -1);
+        EXPECT_EQ(outcome().code, -3803);
+        EXPECT_TRUE(plan.only({"payment", "moveCash"}).empty());
+    }
+    setAmount(&IRegn::put_Summ, 9999999.999);
+    plan.calls.clear();
+    ASSERT_EQ(regn->Payment(), 0);
+    ASSERT_EQ(regn->CashOutcome(), 0);
+    EXPECT_EQ(plan.only({"payment", "moveCash"}), (Calls{"payment 0 0 9999999999", "moveCash 1 0 9999999999"}));
+
+    // Above two places' largest amount the setter itself refuses.
+    EXPECT_EQ(regn->put_Summ(100000000), -1);
+    EXPECT_EQ(outcome().code, -3803);
+}
+
 TEST_F(ReceiptTest, PaymentLeavesRemainderAndChangeInMoney)
 {
     start();
     plan.pointPosition = 3;
     plan.remainder = 1250;
     plan.change = 7;
-    p(PropertyId::Summ) = 1.0;
+    setAmount(&IRegn::put_Summ, 1.0);
     ASSERT_EQ(regn->Payment(), 0);
-    EXPECT_DOUBLE_EQ(p(PropertyId::Remainder).toDouble(0), 1.25);
-    EXPECT_DOUBLE_EQ(p(PropertyId::Change).toDouble(0), 0.007);
+    EXPECT_DOUBLE_EQ(amount(&IRegn::get_Remainder), 1.25);
+    EXPECT_DOUBLE_EQ(amount(&IRegn::get_Change), 0.007);
 
     // A failed payment keeps what the last one left.
     plan.failOnce("payment", -3807);
     plan.remainder = plan.change = 0;
     EXPECT_EQ(regn->Payment(), -1);
-    EXPECT_DOUBLE_EQ(p(PropertyId::Remainder).toDouble(0), 1.25);
-    EXPECT_DOUBLE_EQ(p(PropertyId::Change).toDouble(0), 0.007);
+    EXPECT_DOUBLE_EQ(amount(&IRegn::get_Remainder), 1.25);
+    EXPECT_DOUBLE_EQ(amount(&IRegn::get_Change), 0.007);
 
     plan.total = 123456;
     ASSERT_EQ(regn->GetSumm(), 0);
-    EXPECT_DOUBLE_EQ(p(PropertyId::Summ).toDouble(0), 123.456);
+    EXPECT_DOUBLE_EQ(amount(&IRegn::get_Summ), 123.456);
 }
 
 TEST_F(ReceiptTest, ThePointPositionIsReadOnceUntilItIsSet)
 {
     start();
-    p(PropertyId::Summ) = 1.0;
+    setAmount(&IRegn::put_Summ, 1.0);
     plan.failOnce("updatePointPosition", -1);
     EXPECT_EQ(regn->Payment(), -1);
     EXPECT_EQ(plan.calls, Calls{"updatePointPosition"});
@@ -343,7 +424,7 @@ TEST_F(ReceiptTest, ThePointPositionIsReadOnceUntilItIsSet)
     ASSERT_EQ(regn->GetSumm(), 0);
     ASSERT_EQ(regn->CashIncome(), 0);
     ASSERT_EQ(regn->StornoPayment(), 0);
-    p(PropertyId::RegisterNumber) = 1;
+    setInt(&IRegn::put_RegisterNumber, 1);
     ASSERT_EQ(regn->GetRegister(), 0);
     EXPECT_EQ(plan.only({"updatePointPosition"}), Calls{"updatePointPosition"});
 
@@ -355,24 +436,15 @@ TEST_F(ReceiptTest, ThePointPositionIsReadOnceUntilItIsSet)
     EXPECT_EQ(plan.only({"updatePointPosition"}), Calls{"updatePointPosition"});
 
     plan.calls.clear();
-    p(PropertyId::SummPointPosition) = 3;
-    p(PropertyId::Summ) = 1.0;
+    setInt(&IRegn::put_SummPointPosition, 3);
+    setAmount(&IRegn::put_Summ, 1.0);
     ASSERT_EQ(regn->SetPointPosition(), 0);
     ASSERT_EQ(regn->Payment(), 0);
     EXPECT_EQ(plan.only({"setPointPosition", "updatePointPosition", "payment"}),
               (Calls{"setPointPosition 3", "updatePointPosition", "payment 0 0 1000"}));
-    EXPECT_EQ(p(PropertyId::SummPointPosition).toInt(0), 3);
-}
-
-// Cash is judged and sent with the places the register reports, not with the
-// ones the table held before the refresh.
-TEST_F(ReceiptTest, CashIsJudgedWithTheRegistersOwnPlaces)
-{
-    start();
-    plan.pointPosition = 0;
-    p(PropertyId::Summ) = 5000000000.0;  // more than the largest amount at two places
-    ASSERT_EQ(regn->CashIncome(), 0) << utf8(outcome().description);
-    EXPECT_EQ(plan.only({"moveCash"}), Calls{"moveCash 0 0 5000000000"});
+    int places = 0;
+    regn->get_SummPointPosition(&places);
+    EXPECT_EQ(places, 3);
 }
 
 TEST_F(ReceiptTest, GetRegisterSelectors)
@@ -387,18 +459,18 @@ TEST_F(ReceiptTest, GetRegisterSelectors)
         {38, 13, 0}, {61, 6, 0},  {70, 0, 0},  {0, 0, 0},   {-1, 0, 0},  {66, 0, 0},  {22, 0, 0},
     };
     start();
-    const std::pair<PropertyId::Id, int> selectors[] = {
-        {PropertyId::CheckType, 3},     {PropertyId::TypeClose, 4},        {PropertyId::TaxNumber, 6},
-        {PropertyId::Department, 7},    {PropertyId::OperationType, 8},    {PropertyId::CounterDimension, 9},
-        {PropertyId::DiscountNumber, 10}, {PropertyId::CounterType, 11},   {PropertyId::StepCounterType, 12},
-        {PropertyId::PowerSupplyType, 13},
+    const std::pair<int (IRegn::*)(int), int> selectors[] = {
+        {&IRegn::put_CheckType, 3},       {&IRegn::put_TypeClose, 4},     {&IRegn::put_TaxNumber, 6},
+        {&IRegn::put_Department, 7},      {&IRegn::put_OperationType, 8}, {&IRegn::put_CounterDimension, 9},
+        {&IRegn::put_DiscountNumber, 10}, {&IRegn::put_CounterType, 11},  {&IRegn::put_StepCounterType, 12},
+        {&IRegn::put_PowerSupplyType, 13},
     };
     for (const auto &s : selectors)
-        p(s.first) = s.second;
+        setInt(s.first, s.second);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.number);
         plan.calls.clear();
-        p(PropertyId::RegisterNumber) = c.number;
+        setInt(&IRegn::put_RegisterNumber, c.number);
         ASSERT_EQ(regn->GetRegister(), 0);
         EXPECT_EQ(plan.only({"getRegister"}), Calls{"getRegister " + std::to_string(c.number) + " " +
                                                     std::to_string(c.first) + " " + std::to_string(c.second)});
@@ -414,8 +486,8 @@ TEST_F(ReceiptTest, OperationTypeOneNeedsTheCapability)
         for (int number : {12, 13, 14, 30, 1}) {
             for (int type : {0, 1}) {
                 plan.calls.clear();
-                p(PropertyId::RegisterNumber) = number;
-                p(PropertyId::OperationType) = type;
+                setInt(&IRegn::put_RegisterNumber, number);
+                setInt(&IRegn::put_OperationType, type);
                 const bool refused = !(flags & 0x040) && type == 1 && number != 1;
                 EXPECT_EQ(regn->GetRegister(), refused ? -1 : 0) << number << " " << type;
                 if (refused) {
@@ -432,27 +504,31 @@ TEST_F(ReceiptTest, OperationTypeOneNeedsTheCapability)
 TEST_F(ReceiptTest, OpenCheckAndOpenSession)
 {
     start();
-    p(PropertyId::CheckType) = std::wstring(L"продажа");
-    p(PropertyId::Summ) = 5.0;
-    p(PropertyId::ModeFlags) = 5;  // test mode and a bit the receipt opening does not carry
+    // No setter stores a text that holds no number: the table itself does.
+    regn->testProperties()(PropertyId::CheckType) = std::wstring(L"продажа");
+    setAmount(&IRegn::put_Summ, 5.0);
+    // Test mode and a bit the receipt opening does not carry.
+    setInt(&IRegn::put_TestMode, 1);
+    setInt(&IRegn::put_EnableCheckSumm, 0);
     plan.failOnce("resetFiscalProperties", -12);
     ASSERT_EQ(regn->OpenCheck(), 0);
     EXPECT_EQ(plan.calls, (Calls{"resetFiscalProperties", "openCheque 1 0"}));
-    EXPECT_EQ(p(PropertyId::Summ).toDouble(-1), 0.0);
+    EXPECT_EQ(amount(&IRegn::get_Summ), 0.0);
 
     plan.calls.clear();
     plan.failOnce("openCheque", -3802);
     EXPECT_EQ(regn->OpenCheck(), -1);
     EXPECT_EQ(outcome().code, -3802);
 
-    p(PropertyId::ModeFlags) = 0;
+    setInt(&IRegn::put_TestMode, 0);
+    setInt(&IRegn::put_EnableCheckSumm, 1);
     plan.lineWidth = 5;
     plan.calls.clear();
-    p(PropertyId::Caption) = std::wstring(L"Смена");
+    ASSERT_EQ(regn->put_Caption(L"Смена"), 0);
     ASSERT_EQ(regn->OpenSession(), 0);
     EXPECT_EQ(plan.calls, (Calls{"updateChequeLineWidth", "openSession 0 Смена"}));
     plan.calls.clear();
-    p(PropertyId::Caption) = std::wstring(L"Смена!");
+    ASSERT_EQ(regn->put_Caption(L"Смена!"), 0);
     EXPECT_EQ(regn->OpenSession(), -1);
     EXPECT_EQ(outcome().code, -6);
     EXPECT_EQ(outcome().param, -3);
@@ -462,8 +538,8 @@ TEST_F(ReceiptTest, OpenCheckAndOpenSession)
 TEST_F(ReceiptTest, CloseAndCancel)
 {
     start();
-    p(PropertyId::TypeClose) = 2;
-    p(PropertyId::ModeFlags) = 1;
+    setInt(&IRegn::put_TypeClose, 2);
+    setInt(&IRegn::put_TestMode, 1);
     ASSERT_EQ(regn->CloseCheck(), 0);
     ASSERT_EQ(regn->CancelCheck(), 0);
     EXPECT_EQ(plan.calls, (Calls{"closeCheque 1 2", "cancelCheque"}));
@@ -479,7 +555,7 @@ TEST_F(ReceiptTest, NewDocumentCancelsAndReturnsToTheMode)
         SCOPED_TRACE(c.cancelFailure);
         plan = ReceiptPlan();
         start();
-        p(PropertyId::Mode) = 1;
+        setInt(&IRegn::put_Mode, 1);
         if (c.cancelFailure)
             plan.failOnce("cancelCheque", c.cancelFailure);
         EXPECT_EQ(regn->NewDocument(), c.result);
