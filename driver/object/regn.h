@@ -9,9 +9,11 @@
 #include "regnaccessorlists.h"
 #include "regnintgetters.h"
 #include "regnpending.h"
+#include "regnreceiptlist.h"
 #include "regnsetters_int.h"
 #include "settings.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -147,6 +149,14 @@ public:
     int put_DateEnd(int day, int month, int year) override;
     int put_Time(int hour, int minute, int second) override;
     int put_TimeEnd(int hour, int minute, int second) override;
+
+    // Receipts, discounts, taxes, payments, cash and registers.
+#define REGN_DECLARE_REGISTRATION(name, kind) int name() override;
+    REGN_REGISTRATION_COMMANDS(REGN_DECLARE_REGISTRATION)
+#undef REGN_DECLARE_REGISTRATION
+#define REGN_DECLARE_RECEIPT(name) int name() override;
+    REGN_RECEIPT_COMMANDS(REGN_DECLARE_RECEIPT)
+#undef REGN_DECLARE_RECEIPT
 
     // Text, amount and status accessors: the members of the lists in
     // regnaccessorlists.h, then those that differ from their list's form.
@@ -327,6 +337,19 @@ private:
     void info();
     int checkMode(int force);
     int deviceCommand(const char *name, int (AbstractRegnDriver::*operation)(Properties &));
+
+    // Receipts and payments: the frame of the commands that make their own
+    // enabled test, the registrations' common body, the refreshes of what
+    // the register holds and the amounts read from the property table.
+    int selfTestedCommand(const char *name, const std::function<void()> &body);
+    void registration(RegistrationType kind);
+    void updateChequeState();
+    void updateChequeLineWidth();
+    void updatePointPosition();
+    int testFlag();
+    void discount(bool charge);
+    void payment(bool storno);
+    void moveCash(CashMoveDirection direction);
 
     // Settings.
     void setSettingDefaults();

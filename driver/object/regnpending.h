@@ -10,40 +10,14 @@
     X(GetCaption, ()) \
     X(SetValue, ()) \
     X(GetValue, ()) \
-    X(NewDocument, ()) \
-    X(BeginDocument, ()) \
-    X(EndDocument, ()) \
-    X(Payment, ()) \
-    X(GetSumm, ()) \
-    X(OpenCheck, ()) \
-    X(CloseCheck, ()) \
-    X(CancelCheck, ()) \
-    X(GetRegister, ()) \
-    X(OpenSession, ()) \
-    X(Registration, ()) \
-    X(Annulate, ()) \
-    X(Return, ()) \
-    X(Storno, ()) \
-    X(Buy, ()) \
-    X(BuyReturn, ()) \
-    X(BuyAnnulate, ()) \
-    X(CashIncome, ()) \
-    X(CashOutcome, ()) \
     X(Report, ()) \
     X(get_ClsPtr, (void **)) \
-    X(SummTax, ()) \
-    X(StornoTax, ()) \
-    X(Discount, ()) \
-    X(Charge, ()) \
     X(SetTableField, ()) \
     X(GetTableField, ()) \
     X(RunCommand, ()) \
-    X(ResetChargeDiscount, ()) \
     X(BeginReport, ()) \
     X(GetRecord, ()) \
     X(EndReport, ()) \
-    X(SetPointPosition, ()) \
-    X(StornoPayment, ()) \
     X(WriteData, ()) \
     X(OpenDirectory, ()) \
     X(ReadDirectory, ()) \
@@ -71,10 +45,6 @@
     X(WriteFiscalProperty, ()) \
     X(ReadFiscalProperty, ()) \
     X(RunFNCommand, ()) \
-    X(Correction, ()) \
-    X(ReturnCorrection, ()) \
-    X(BuyCorrection, ()) \
-    X(BuyReturnCorrection, ()) \
     X(AddFiscalProperty, ()) \
     X(ResetFiscalProperties, ()) \
     X(WriteWiFi, ()) \

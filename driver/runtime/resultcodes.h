@@ -27,6 +27,8 @@ enum Code : int {
     FileError = -25,
     Unknown = -199,
 
+    ChequeClosed = -3801,
+    ChequeOpen = -3802,
     BadPrice = -3803,
     BadQuantity = -3804,
     NoPaper = -3807,
@@ -116,6 +118,7 @@ enum Number : int {
     EKLZKPKNumber = -97,
     BarcodeType = -96,
     Scale = -100,
+    OperationType = -109,
     DiscountType = -111,
     DiscountNumber = -113,
     ModemAddress = -204,

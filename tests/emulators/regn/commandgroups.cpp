@@ -16,6 +16,7 @@ void addCommandGroups(RegisterModel &model)
     addStorageCommands(model);
     addTunnelCommands(model);
     addGraphicLineCommands(model);
+    addAdjustmentCommands(model);
 }
 
 }  // namespace regnemu

@@ -87,6 +87,7 @@ public:
         int chequeState = 0;
         long long chequeTotal = 0;
         long long paid = 0;
+        long long taxTotal = 0;  // the taxes booked in the open receipt
         long long cashSumm = 0;
         int receiptChars = 42, journalChars = 42, slipChars = 0;
         int pointPosition = 2;
@@ -206,5 +207,6 @@ void addDataCommands(RegisterModel &model);
 void addStorageCommands(RegisterModel &model);
 void addTunnelCommands(RegisterModel &model);
 void addGraphicLineCommands(RegisterModel &model);
+void addAdjustmentCommands(RegisterModel &model);
 
 }  // namespace regnemu
