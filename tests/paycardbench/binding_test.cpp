@@ -192,3 +192,27 @@ TEST(PaycardDeviceList, AWrapperWithoutObjectStaysInTheList)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PaycardFactory, LoadsAnotherPathAndReleasesThroughTheLibrary)
+{
+    PaycardFactory factory;
+    ASSERT_TRUE(factory.load(PAYCARD_LIBRARY)) << factory.lastError().toStdString();
+    EXPECT_TRUE(factory.isReady());
+    QNoxPaycard *wrapper = factory.create();
+    ASSERT_NE(wrapper, nullptr);
+    // The library's own object: its name and the wrapper's reading of a failure.
+    EXPECT_EQ(wrapper->getBuff(&PayCard::get_DriverName), QString("PayCard"));
+    EXPECT_EQ(wrapper->nox()->put_CharLineLength(0), -1);
+    try {
+        wrapper->raiseError(-1);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.whatQString().startsWith("[-6] ")) << e.what();
+    }
+    factory.release(&wrapper);
+    EXPECT_EQ(wrapper, nullptr);
+}
+
+}  // namespace

@@ -84,10 +84,14 @@ std::unique_ptr<Transport> PayCard::makeTransport() const
     if (usesModem(protocol)) {
         if (!modem_)
             raiseError(Result::PortUnavailable, Param::None, L"Порт модема ККТ не передан");
-        // The register's modem connects to the terminal host: the address goes as its number.
-        in_addr_t address = 0;
-        ::inet_pton(AF_INET, Utils::Encodings::wstr_to_utf8(settings_.value(L"IPAddress").toWString()).c_str(), &address);
-        const std::wstring portSettings = L"IPAddress:" + Utils::String::toWString<long long>(ntohl(address)) +
+        // The register's modem dials the terminal host: its address goes as the
+        // number whose lowest byte is the first octet, as the register takes it.
+        in_addr parsed{};
+        ::inet_pton(AF_INET, Utils::Encodings::wstr_to_utf8(settings_.value(L"IPAddress").toWString()).c_str(), &parsed);
+        const unsigned char *octet = reinterpret_cast<const unsigned char *>(&parsed.s_addr);
+        const unsigned long long address = unsigned(octet[0]) | unsigned(octet[1]) << 8 | unsigned(octet[2]) << 16 |
+                                           unsigned(octet[3]) << 24;
+        const std::wstring portSettings = L"IPAddress:" + Utils::String::toWString<long long>((long long)address) +
                                           L";IPPort:" + settings_.value(L"IPPort").toWString() + L";";
         return std::unique_ptr<Transport>(new PortTransport(modem_, portSettings));
     }
