@@ -192,16 +192,6 @@ int PayCard::put_ErrorHandler(Nox::AbstractErrorHandler *handler)
 
 // Settings -------------------------------------------------------------------
 
-int PayCard::ShowProperties()
-{
-    logEntry("ShowProperties");
-    error_.reset();
-    return guarded([] {
-        raiseError(Result::NotSupported, Param::None, L"");
-        return 0;
-    });
-}
-
 Settings PayCard::defaultSettings()
 {
     Settings settings;
