@@ -197,8 +197,6 @@ private slots:
     // --- printing, device memory, SD card and tunnelled ports
 
 private:
-    friend class ScopedLocker;
-
     void fillComboBoxes();
     void setDefaultContent();
     void loadStyleSheet();
