@@ -7,6 +7,8 @@
 #include "modeltypes.h"
 #include "regnamounts.h"
 
+#include <algorithm>
+
 namespace Nox {
 namespace Regn {
 
