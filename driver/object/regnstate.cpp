@@ -166,7 +166,7 @@ int Regn::get_HasNotSendedDocs(int *value)
     return 0;
 }
 
-// Read by the Wi-Fi channel's own callers: no entry line.
+// The one getter without an entry line; the copy itself cannot fail.
 int Regn::get_WiFiAddress(wchar_t *buffer, int size)
 {
     const Value &address = entry(PropertyId::WiFiAddress);

@@ -126,6 +126,14 @@ enum Number : int {
     ModemMode = -206,
     PinPadMode = -207,
     SystemOperationData = -208,
+    Second = -12,
+    Minute = -13,
+    Hour = -14,
+    Day = -15,
+    Month = -16,
+    Year = -17,
+    Height = -78,
+    Alignment = -99,
 };
 
 }  // namespace Param

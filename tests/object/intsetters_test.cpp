@@ -59,7 +59,7 @@ const Row rows[] = {
 };
 
 // Members whose getters are built with the other flag and mode accessors: read
-// back through the table until then.
+// back through the property table until then.
 const std::set<std::string> readThroughTable{"WiFiMode", "WiFiConnectionType", "WiFiPort", "FiscalPropertyUser"};
 
 int resultCode(IRegn &regn)
@@ -179,11 +179,14 @@ TEST_F(IntSetters, WithoutARegisterDriverValuesWaitForTheNextOne)
 {
     configure(*regn, kUnknownModel);
     ASSERT_EQ(regn->testDriver(), nullptr);
+    // Scanner 1, pin pad 2, modem 0, Wi-Fi 2.
     const int values[] = {1, 2, 0, 2};
-    for (size_t i = 0; i < 4; ++i) {
-        SCOPED_TRACE(forwarders[i].member);
-        EXPECT_EQ((regn.get()->*forwarders[i].put)(values[i]), 0);
-        EXPECT_EQ(property(forwarders[i].id).toWString(), std::to_wstring(values[i]));
+    const int *value = values;
+    for (const Forwarder &f : forwarders) {
+        SCOPED_TRACE(f.member);
+        EXPECT_EQ((regn.get()->*f.put)(*value), 0);
+        EXPECT_EQ(property(f.id).toWString(), std::to_wstring(*value));
+        ++value;
     }
     // Guarded by the register driver once, it stores all the same.
     EXPECT_EQ(regn->put_DiscountType(1), 0);

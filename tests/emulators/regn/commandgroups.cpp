@@ -16,6 +16,7 @@ void addCommandGroups(RegisterModel &model)
     addStorageCommands(model);
     addTunnelCommands(model);
     addAdjustmentCommands(model);
+    addGraphicLineCommands(model);
 }
 
 }  // namespace regnemu

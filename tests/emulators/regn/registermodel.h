@@ -92,6 +92,14 @@ public:
         int receiptChars = 42, journalChars = 42, slipChars = 0;
         int pointPosition = 2;
         std::vector<std::string> printed;
+        // Picture lines printed one by one: each line's dot bytes, its repeat
+        // count and its left offset in dots.
+        struct PictureLine {
+            Bytes dots;
+            int repeat = 0;
+            int offset = 0;
+        };
+        std::vector<PictureLine> pictureLines;
         std::map<int, Bytes> registers;
         std::deque<int> heldModeBytes;
         // Memory card: files by path, the open file and the directory listing.
@@ -199,5 +207,6 @@ void addDataCommands(RegisterModel &model);
 void addStorageCommands(RegisterModel &model);
 void addTunnelCommands(RegisterModel &model);
 void addAdjustmentCommands(RegisterModel &model);
+void addGraphicLineCommands(RegisterModel &model);
 
 }  // namespace regnemu
