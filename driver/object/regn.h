@@ -344,7 +344,6 @@ private:
     int selfTestedCommand(const char *name, const std::function<void()> &body);
     void registration(RegistrationType kind);
     void updateChequeState();
-    void updateChequeLineWidth();
     void updatePointPosition();
     int testFlag();
     void discount(bool charge);
