@@ -98,6 +98,14 @@ public:
     int put_LogMessage(const wchar_t *text) override;
     int WriteLog() override;
 
+    // Receipts, discounts, taxes, payments, cash and registers.
+#define REGN_DECLARE_REGISTRATION(name, kind) int name() override;
+    REGN_REGISTRATION_COMMANDS(REGN_DECLARE_REGISTRATION)
+#undef REGN_DECLARE_REGISTRATION
+#define REGN_DECLARE_RECEIPT(name) int name() override;
+    REGN_RECEIPT_COMMANDS(REGN_DECLARE_RECEIPT)
+#undef REGN_DECLARE_RECEIPT
+
     // Text printing.
     int PrintString() override;
     int PrintFormattedText() override;
@@ -149,14 +157,6 @@ public:
     int put_DateEnd(int day, int month, int year) override;
     int put_Time(int hour, int minute, int second) override;
     int put_TimeEnd(int hour, int minute, int second) override;
-
-    // Receipts, discounts, taxes, payments, cash and registers.
-#define REGN_DECLARE_REGISTRATION(name, kind) int name() override;
-    REGN_REGISTRATION_COMMANDS(REGN_DECLARE_REGISTRATION)
-#undef REGN_DECLARE_REGISTRATION
-#define REGN_DECLARE_RECEIPT(name) int name() override;
-    REGN_RECEIPT_COMMANDS(REGN_DECLARE_RECEIPT)
-#undef REGN_DECLARE_RECEIPT
 
     // Text, amount and status accessors: the members of the lists in
     // regnaccessorlists.h, then those that differ from their list's form.
@@ -344,7 +344,6 @@ private:
     int selfTestedCommand(const char *name, const std::function<void()> &body);
     void registration(RegistrationType kind);
     void updateChequeState();
-    void updateChequeLineWidth();
     void updatePointPosition();
     int testFlag();
     void discount(bool charge);

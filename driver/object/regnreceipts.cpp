@@ -1,11 +1,13 @@
 // The receipt commands: the shift, opening, the registrations with their
 // automatic opening of a receipt, closing, cancelling, a new document and the
 // non-fiscal document brackets.
-#include "regnframe.h"
+#include "regnrefreshframe.h"
 
 #include "abstractregndriver.h"
 #include "modeltypes.h"
 #include "regnamounts.h"
+
+#include <algorithm>
 
 namespace Nox {
 namespace Regn {
@@ -34,14 +36,11 @@ bool isHarmlessCancelFailure(int code)
 
 int Regn::selfTestedCommand(const char *name, const std::function<void()> &body)
 {
-    logEntry(name);
-    error_.reset();
-    return guarded([&] {
+    return refreshedCommand(name, [&] {
         // A driver object without a register driver has nothing to do the work.
         if (!driver_)
             raiseError(Result::NotEnabled, Param::None, L"");
         body();
-        return 0;
     });
 }
 
@@ -57,15 +56,6 @@ void Regn::updateChequeState()
     if (!isEnable())
         raiseError(Result::NotEnabled, Param::None, L"");
     driver_->updateChequeState(properties_);
-}
-
-void Regn::updateChequeLineWidth()
-{
-    if (!driver_)
-        return;
-    if (!isEnable())
-        raiseError(Result::NotEnabled, Param::None, L"");
-    driver_->updateChequeLineWidth(properties_);
 }
 
 void Regn::registration(RegistrationType kind)
@@ -110,7 +100,7 @@ REGN_REGISTRATION_COMMANDS(REGN_DEFINE_REGISTRATION)
 int Regn::OpenSession()
 {
     return selfTestedCommand("OpenSession", [&] {
-        updateChequeLineWidth();
+        refreshLineWidth();
         const std::wstring caption = property(properties_, PropertyId::Caption).toWString();
         const int width = property(properties_, PropertyId::CharLineLength).toInt(0);
         if (caption.size() > size_t(std::max(width, 0)))

@@ -117,6 +117,18 @@ TEST_F(ReceiptTest, RegistrationOpensAReceiptOnlyWhenNoneIsOpen)
     }
 }
 
+// The receipt is open on the register by then: the position still goes in,
+// and the lost state read leaves a line in the log.
+TEST_F(ReceiptTest, AFailedStateReadAfterTheOpeningIsLogged)
+{
+    start();
+    plan.failOnce("updateChequeState", -20, 0, 1);
+    const DriverLog log;
+    ASSERT_EQ(regn->Registration(), 0);
+    EXPECT_EQ(outcome().code, 0);
+    EXPECT_NE(log.text().find("Состояние чека после открытия не прочитано (-20.0)"), std::string::npos) << log.text();
+}
+
 TEST_F(ReceiptTest, EachRegistrationCommandBooksItsOwnKindAndOpensThatReceipt)
 {
     const struct {

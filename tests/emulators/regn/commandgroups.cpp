@@ -15,8 +15,8 @@ void addCommandGroups(RegisterModel &model)
     addDataCommands(model);
     addStorageCommands(model);
     addTunnelCommands(model);
-    addGraphicLineCommands(model);
     addAdjustmentCommands(model);
+    addGraphicLineCommands(model);
 }
 
 }  // namespace regnemu

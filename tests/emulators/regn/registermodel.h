@@ -87,7 +87,7 @@ public:
         int chequeState = 0;
         long long chequeTotal = 0;
         long long paid = 0;
-        long long taxTotal = 0;  // the taxes booked in the open receipt
+        long long taxTotal = 0;  // the taxes booked, less their storno
         long long cashSumm = 0;
         int receiptChars = 42, journalChars = 42, slipChars = 0;
         int pointPosition = 2;
@@ -209,7 +209,7 @@ void addReportCommands(RegisterModel &model);
 void addDataCommands(RegisterModel &model);
 void addStorageCommands(RegisterModel &model);
 void addTunnelCommands(RegisterModel &model);
-void addGraphicLineCommands(RegisterModel &model);
 void addAdjustmentCommands(RegisterModel &model);
+void addGraphicLineCommands(RegisterModel &model);
 
 }  // namespace regnemu
