@@ -213,6 +213,11 @@ TEST(PaycardFactory, LoadsAnotherPathAndReleasesThroughTheLibrary)
     }
     factory.release(&wrapper);
     EXPECT_EQ(wrapper, nullptr);
+
+    // A library that hands out no object gives no wrapper either.
+    ASSERT_TRUE(factory.load(FAKE_PAYCARD_NULL_LIBRARY)) << factory.lastError().toStdString();
+    EXPECT_TRUE(factory.isReady());
+    EXPECT_EQ(factory.create(), nullptr);
 }
 
 }  // namespace

@@ -115,8 +115,10 @@ TEST(PaycardExchange, EachOutcomeOfTheTerminalHasItsResult)
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.outcome));
         TerminalFixture f;
-        f.setSetting(L"AnswerTimeout", L"1");
         ASSERT_EQ(f.enable(), 0);
+        // Only silence waits the time out; every other outcome ends the exchange itself.
+        if (c.outcome == Outcome::Silence)
+            f.setSetting(L"AnswerTimeout", L"1");
         f.setAuthorizationInputs();
         f.terminal().setOutcome("AUTH", c.outcome);
         const int result = f.card().BeginAuthorization();
@@ -134,6 +136,7 @@ TEST(PaycardExchange, EachOutcomeOfTheTerminalHasItsResult)
         }
 
         // The next request goes over a fresh link and is a new one.
+        f.setSetting(L"AnswerTimeout", L"120");
         f.terminal().setOutcome("AUTH", Outcome::Approve);
         EXPECT_EQ(f.card().BeginAuthorization(), 0) << f.resultCode();
         EXPECT_EQ(f.terminal().count("AUTH"), 2);

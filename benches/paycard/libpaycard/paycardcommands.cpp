@@ -8,8 +8,10 @@
 #include "paycardcodes.h"
 #include "strutils.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cmath>
+#include <iterator>
 
 namespace Nox {
 namespace PayCard {
@@ -28,6 +30,8 @@ bool usesModem(int protocol)
 }
 
 const int MillisecondsPerSecond = 1000;
+// A terminal answers PING at once: enabling does not wait a whole operation's time.
+const int PingTimeoutMs = 10000;
 
 // Decimal text with two places, rounded once: no binary noise reaches the terminal.
 std::string amountText(double value)
@@ -39,6 +43,16 @@ std::string amountText(double value)
     text += char('0' + rest % 10);
     return text;
 }
+
+// What a RESULT may set; its other fields are ignored.
+const std::wstring resultProperties[] = {
+    L"ResponseCode", L"ResponseText", L"TransactionDate", L"TransactionTime", L"TransactionId",
+    L"AuthorizationCode", L"MerchantId", L"TerminalId", L"TransactionType", L"SlipNumber", L"CardNumber",
+    L"CardType", L"CardExpDate", L"ReferenceNumber", L"Commission", L"OperatorName", L"SummId",
+    L"CommissionId", L"Balance", L"BonusAmount", L"DiscountAmount", L"IssuerName", L"ApplicationId",
+    L"CardEntryMode", L"ProcessingDate", L"ProcessingTime", L"BatchNumber", L"InvoiceNumber", L"CurrencyRate",
+    L"ReportItemCount", L"ReportTotal",
+};
 
 // The terminal's lines cut and padded to the width, then joined: every line
 // but the last has exactly `width` characters.
@@ -128,7 +142,9 @@ void PayCard::enable(bool on)
 Message PayCard::request(const Message &message, bool changesMoney)
 {
     requireEnabled();
-    const int timeoutMs = settings_.value(L"AnswerTimeout").toInt(1) * MillisecondsPerSecond;
+    int timeoutMs = settings_.value(L"AnswerTimeout").toInt(1) * MillisecondsPerSecond;
+    if (message.name == "PING")
+        timeoutMs = std::min(timeoutMs, PingTimeoutMs);
     Message answer;
     switch (link_->exchange(message, timeoutMs, answer)) {
     case TerminalLink::Answered:
@@ -175,17 +191,7 @@ void PayCard::takeResult(const Message &answer, bool merge)
             continue;
         const std::wstring name = Utils::Encodings::utf8_to_wstr(field.first);
         // Only the terminal's own result properties: it sets no input.
-        bool known = false;
-        for (const wchar_t *result : {L"ResponseCode", L"ResponseText", L"TransactionDate", L"TransactionTime",
-                                      L"TransactionId", L"AuthorizationCode", L"MerchantId", L"TerminalId",
-                                      L"TransactionType", L"SlipNumber", L"CardNumber", L"CardType",
-                                      L"CardExpDate", L"ReferenceNumber", L"Commission", L"OperatorName",
-                                      L"SummId", L"CommissionId", L"Balance", L"BonusAmount", L"DiscountAmount",
-                                      L"IssuerName", L"ApplicationId", L"CardEntryMode", L"ProcessingDate",
-                                      L"ProcessingTime", L"BatchNumber", L"InvoiceNumber", L"CurrencyRate",
-                                      L"ReportItemCount", L"ReportTotal"})
-            known = known || name == result;
-        if (!known)
+        if (std::find(std::begin(resultProperties), std::end(resultProperties), name) == std::end(resultProperties))
             continue;
         // A terminal that sends a whole card number still never has it shown.
         const std::string value = field.first == "CardNumber" ? maskedCardNumber(field.second) : field.second;

@@ -110,11 +110,13 @@ int TcpTransport::read(char *buffer, int capacity, int timeoutMs)
 
 void TcpTransport::purge()
 {
+    // A terminal that keeps sending cannot hold the driver here.
     char scrap[512];
-    while (socket_ >= 0 && waitFor(socket_, POLLIN, 0)) {
+    for (size_t dropped = 0; dropped < MaxPurgeBytes && socket_ >= 0 && waitFor(socket_, POLLIN, 0);) {
         const ssize_t n = ::recv(socket_, scrap, sizeof scrap, 0);
         if (n <= 0)
             break;
+        dropped += size_t(n);
     }
 }
 

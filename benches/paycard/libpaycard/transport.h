@@ -30,6 +30,8 @@ class TcpTransport : public Transport
 {
 public:
     static constexpr int ConnectTimeoutMs = 5000;
+    // What a purge drops at most before the request goes.
+    static constexpr size_t MaxPurgeBytes = 0x10000;
 
     TcpTransport(const std::wstring &address, int port);
     ~TcpTransport() override;
