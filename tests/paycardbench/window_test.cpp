@@ -110,6 +110,14 @@ TEST(PaycardWindow, VocabulariesShowKeyAndLabelWithTheKeyAsData)
     // Each key selects its own item: 9 is the service payment, not the card one.
     EXPECT_EQ(ui.cmbOperationType->findData(ui.cmbOperationType->itemData(9)), 9);
     EXPECT_EQ(ui.cmbOperationType->findData(ui.cmbOperationType->itemData(10)), 10);
+
+    // What the handlers read back: the current key, -1 without an item.
+    ui.cmbOperationType->setCurrentIndex(10);
+    EXPECT_EQ(window.cmbData(ui.cmbOperationType), 10);
+    ui.cmbEcrPortType->setCurrentIndex(1);
+    EXPECT_EQ(window.cmbData(ui.cmbEcrPortType), 1);
+    EXPECT_EQ(window.cmbData(ui.cmbDevices), -1);
+    EXPECT_EQ(window.cmbData(nullptr), -1);
 }
 
 TEST(PaycardWindow, StartValues)

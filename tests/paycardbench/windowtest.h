@@ -9,6 +9,7 @@
 class WindowUnderTest : public PayCardMainWindow
 {
 public:
+    using PayCardMainWindow::cmbData;
     using PayCardMainWindow::execMethod;
     using PayCardMainWindow::getBuff;
     using PayCardMainWindow::getDouble;

@@ -158,11 +158,6 @@ TEST(PaycardWrappers, RegisterDeviceAgainstTheModel)
     whole.resize(size_t(needed - 1));
     const QString text = window.getBuff(W::RegnTextGetter(&Regn::get_DeviceSettings), regn);
     EXPECT_EQ(text, QString::fromStdWString(whole));
-
-    // The port objects are the driver's own.
-    void *pinPad = nullptr;
-    regn->nox()->get_PinPadDevice(&pinPad);
-    EXPECT_EQ(window.getPtr(&Regn::get_PinPadDevice, regn), pinPad);
 }
 
 // A payment object that refuses every call without writing anything, and
@@ -208,11 +203,14 @@ TEST(PaycardWrappers, RefusedGettersGiveTheirStartValue)
     EXPECT_TRUE(window.getBuff(&PayCard::get_CashierName, &card).isNull());
     EXPECT_TRUE(window.getSetting("Missing", &card).isEmpty());
 
-    // A real register getter the driver refuses.
+    // Register getters the driver refuses.
     RegisterDevice r;
     int mode = 0;
     ASSERT_LT(r.wrapper()->nox()->get_Mode(&mode), 0);
     EXPECT_EQ(window.getInt(&Regn::get_Mode, r.wrapper()), 0);
+    void *port = &mode;
+    ASSERT_LT(r.wrapper()->nox()->get_PinPadDevice(&port), 0);
+    EXPECT_EQ(window.getPtr(&Regn::get_PinPadDevice, r.wrapper()), nullptr);
 }
 
 TEST(PaycardWrappers, ANegativeResultWithoutAnErrorCodeIsReturned)
