@@ -112,7 +112,8 @@ TEST_F(AmountAccessors, CheckedSettersHoldWhatTheRegisterHolds)
         const bool isQuantity = c.setter.id == PropertyId::Quantity;
         property(isQuantity ? PropertyId::QuantityPointPosition : PropertyId::SummPointPosition) = c.places;
         property(c.setter.id) = L"previous";
-        const std::string what = std::string(c.setter.name) + " " + std::to_string(c.value) + " places " + utf8(c.places);
+        const std::string what =
+            std::string(c.setter.name) + " " + std::to_string(c.value) + " places " + utf8(c.places);
         const DriverLog log;
         const int result = ((*regn).*c.setter.put)(c.value);
         if (c.stored) {

@@ -58,8 +58,8 @@ class FillingModel
 public:
     FillingModel(Script &script, Filling &filling, int model) : model_(model)
     {
-        Nox::Regn::Factory::setTestMaker(model,
-                                         [&script, &filling](int m, int) { return new FillingDriver(script, filling, m); });
+        Nox::Regn::Factory::setTestMaker(
+            model, [&script, &filling](int m, int) { return new FillingDriver(script, filling, m); });
     }
     ~FillingModel() { Nox::Regn::Factory::setTestMaker(model_, {}); }
     FillingModel(const FillingModel &) = delete;

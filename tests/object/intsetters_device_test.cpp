@@ -81,14 +81,14 @@ protected:
     regnemu::RegisterModel model;
     regnemu::TcpLink tcp;
     regnemu::V3Emulator emulator{tcp, model.responder()};
-    // The driver goes before the register it talks to.
+    RecordingScanner scanner;
+    // The driver goes before the register it talks to and the handler it calls.
     std::unique_ptr<Regn> regn{new Regn};
 };
 
 TEST_F(SettersAtTheRegister, ScannerModeRunsThePollThatDeliversScannerData)
 {
-    RecordingScanner scanner;
-    regn->testDriver()->setScannerEventHandler(&scanner);
+    ASSERT_EQ(regn->put_ScannerEventHandler(&scanner), 0);
     ASSERT_FALSE(link().isPollRunning());
 
     EXPECT_EQ(regn->put_ScannerMode(1), 0) << resultCode(*regn);
@@ -102,7 +102,6 @@ TEST_F(SettersAtTheRegister, ScannerModeRunsThePollThatDeliversScannerData)
     EXPECT_FALSE(link().isPollRunning());
     EXPECT_TRUE(waitUntil([&] { return emulator.aborts() == aborts + 1; }));
     EXPECT_EQ(property(PropertyId::ScannerMode).toWString(), std::wstring(L"0"));
-    regn->testDriver()->setScannerEventHandler(nullptr);
 }
 
 TEST_F(SettersAtTheRegister, ALinkFailureWhileTheScannerStartsIsTheSettersResult)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 using Nox::Regn::IRegn;
 using Nox::Regn::PropertyId;
@@ -23,22 +24,43 @@ constexpr int kScripted = 27;
 constexpr int kUnknownModel = 66;
 
 typedef int (IRegn::*Setter)(int);
+typedef int (IRegn::*Getter)(int *);
 
 enum class Form { Plain, DoubleHeight, Forwarded };
+
+// The interface's getter of a member, where it has one.
+#define REGN_TEST_GETTER_OF(member, id, form) \
+    template <class R> \
+    auto getterOf_##member(int)->decltype(&R::get_##member) \
+    { \
+        return &R::get_##member; \
+    } \
+    template <class R> \
+    Getter getterOf_##member(long) \
+    { \
+        return nullptr; \
+    }
+REGN_INT_SETTERS(REGN_TEST_GETTER_OF)
+#undef REGN_TEST_GETTER_OF
 
 struct Row {
     const char *member;
     Setter put;
+    Getter get;
     PropertyId::Id id;
     Form form;
 };
 
 const Row rows[] = {
 #define REGN_TEST_ROW(member, id, form) \
-    {#member, &IRegn::put_##member, PropertyId::id, Form::form},
+    {#member, &IRegn::put_##member, getterOf_##member<IRegn>(0), PropertyId::id, Form::form},
     REGN_INT_SETTERS(REGN_TEST_ROW)
 #undef REGN_TEST_ROW
 };
+
+// Members whose getters are built with the other flag and mode accessors: read
+// back through the property table until then.
+const std::set<std::string> readThroughTable{"WiFiMode", "WiFiConnectionType", "WiFiPort", "FiscalPropertyUser"};
 
 int resultCode(IRegn &regn)
 {
@@ -79,6 +101,11 @@ TEST_F(IntSetters, EveryMemberStoresItsValueAsGiven)
             EXPECT_EQ(resultCode(*regn), 0);
             EXPECT_EQ(property(row.id).toWString(), std::to_wstring(value));
             EXPECT_TRUE(log.contains(">> put_" + std::string(row.member) + "() " + std::to_string(value)));
+            if (!row.get || readThroughTable.count(row.member))
+                continue;
+            int read = 12345;
+            EXPECT_EQ((regn.get()->*row.get)(&read), 0);
+            EXPECT_EQ(read, value);
         }
     }
 }
@@ -152,11 +179,14 @@ TEST_F(IntSetters, WithoutARegisterDriverValuesWaitForTheNextOne)
 {
     configure(*regn, kUnknownModel);
     ASSERT_EQ(regn->testDriver(), nullptr);
+    // Scanner 1, pin pad 2, modem 0, Wi-Fi 2.
     const int values[] = {1, 2, 0, 2};
-    for (size_t i = 0; i < 4; ++i) {
-        SCOPED_TRACE(forwarders[i].member);
-        EXPECT_EQ((regn.get()->*forwarders[i].put)(values[i]), 0);
-        EXPECT_EQ(property(forwarders[i].id).toWString(), std::to_wstring(values[i]));
+    const int *value = values;
+    for (const Forwarder &f : forwarders) {
+        SCOPED_TRACE(f.member);
+        EXPECT_EQ((regn.get()->*f.put)(*value), 0);
+        EXPECT_EQ(property(f.id).toWString(), std::to_wstring(*value));
+        ++value;
     }
     // Guarded by the register driver once, it stores all the same.
     EXPECT_EQ(regn->put_DiscountType(1), 0);

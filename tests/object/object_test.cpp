@@ -323,12 +323,9 @@ TEST(PendingOperations, AnswerNotSupported)
 {
     Regn regn;
     const DriverLog log;
-    wchar_t buffer[4] = L"abc";
     EXPECT_EQ(regn.ShowProperties(), -1);
     EXPECT_EQ(outcomeOf(regn).code, -12);
-    EXPECT_EQ(regn.get_Caption(buffer, 4), -1);
-    EXPECT_EQ(std::wstring(buffer), L"abc");
-    EXPECT_TRUE(log.contains(">> get_Caption()")) << log.text();
+    EXPECT_TRUE(log.contains(">> ShowProperties()")) << log.text();
     EXPECT_TRUE(log.contains("Объекту (" + addressText(&regn) +
                              ") присвоен код ошибки -12 (Не поддерживается в данной версии оборудования)"));
 }

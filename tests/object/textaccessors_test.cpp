@@ -202,6 +202,9 @@ TEST_F(TextAccessors, RoundTripsThroughTheGetters)
         {&IRegn::put_UserPassword, &IRegn::get_UserPassword},
         {&IRegn::put_FiscalPropertyValue, &IRegn::get_FiscalPropertyValue},
     };
+    const DriverLog log;
+    ASSERT_EQ(regn->put_Name(wide.c_str()), 0);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{">> put_Name() \U0001F9FE Чек №1"});
     for (const auto &p : pairs) {
         ASSERT_EQ(((*regn).*p.put)(wide.c_str()), 0);
         EXPECT_EQ(((*regn).*p.get)(nullptr, 0), 9);
