@@ -290,6 +290,21 @@ TEST_F(Graphics, PictureAndBarcodeMemories)
         barcodeFree = s.barcodeFree;
     });
     EXPECT_EQ(pictureStatus(), std::make_pair(2, int(pictureFree)));
+    ASSERT_EQ(reg.regn->put_PictureNumber(1), 0);
+    ASSERT_EQ(reg.regn->put_Width(0), 0);
+    ASSERT_EQ(reg.regn->put_Height(0), 0);
+    EXPECT_EQ(reg.regn->GetPictureStatus(), 0) << utf8(outcome().description);
+    int width = 0, height = 0;
+    reg.regn->get_Width(&width);
+    reg.regn->get_Height(&height);
+    // The size the register keeps: its stored row in whole bytes, one row.
+    size_t storedWidth = 0, storedRows = 0;
+    reg.model.edit([&](regnemu::RegisterModel::State &s) {
+        storedWidth = 8 * s.pictures[0][0].size();
+        storedRows = s.pictures[0].size();
+    });
+    EXPECT_EQ(std::make_pair(width, height), std::make_pair(int(storedWidth), int(storedRows)));
+    EXPECT_EQ(height, 1);
     EXPECT_EQ(barcodeStatus().first, 1);
     EXPECT_NE(barcodeFree, 0);
 

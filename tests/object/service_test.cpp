@@ -154,6 +154,31 @@ TEST_F(Service, CommandsPassWhatTheSettersStored)
     EXPECT_EQ(outcome().param, -65);
 }
 
+TEST_F(Service, ClockCommandsSendWhatTheSettersStored)
+{
+    enable();
+    ASSERT_EQ(reg.regn->put_Date(19, 12, 2026), 0);
+    ASSERT_EQ(reg.regn->put_Time(9, 30, 5), 0);
+    const struct {
+        const char *name;
+        int (IRegn::*command)();
+        uint8_t code;
+        Bytes fields;  // the command's last bytes, in decimal digits
+    } cases[] = {
+        {"date", &IRegn::SetDate, regnemu::Cmd::SetDate, {0x19, 0x12, 0x26}},
+        {"time", &IRegn::SetTime, regnemu::Cmd::SetTime, {0x09, 0x30, 0x05}},
+        {"both", &IRegn::SetDateTime, regnemu::Cmd::SetDateTime, {0x19, 0x12, 0x26, 0x09, 0x30, 0x05}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ((reg.regn.get()->*c.command)(), 0) << utf8(outcome().description);
+        const std::vector<Bytes> sent = sentWith(c.code);
+        ASSERT_EQ(sent.size(), 1u);
+        ASSERT_GE(sent[0].size(), c.fields.size());
+        EXPECT_EQ(Bytes(sent[0].end() - long(c.fields.size()), sent[0].end()), c.fields);
+    }
+}
+
 TEST_F(Service, JournalAmountIsScaledByThePointPosition)
 {
     reg.model.on(regnemu::Cmd::EklzStatus, [](regnemu::RegisterModel &, const Bytes &) {
