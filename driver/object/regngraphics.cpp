@@ -163,16 +163,6 @@ int Regn::PrintBarcodeByNumber()
     });
 }
 
-int Regn::DeleteLastBarcode()
-{
-    return deviceCommand("DeleteLastBarcode", &AbstractRegnDriver::deleteLastBarcode);
-}
-
-int Regn::ClearBarcodeArray()
-{
-    return deviceCommand("ClearBarcodeArray", &AbstractRegnDriver::clearBarcodeArray);
-}
-
 int Regn::GetBarcodeArrayStatus()
 {
     return command("GetBarcodeArrayStatus", [&] {
@@ -282,16 +272,6 @@ int Regn::PrintPictureByNumber()
         driver_->printPictureFromMemory(intProperty(properties_, PropertyId::PictureNumber),
                                         intProperty(properties_, PropertyId::LeftMargin), properties_);
     });
-}
-
-int Regn::DeleteLastPicture()
-{
-    return deviceCommand("DeleteLastPicture", &AbstractRegnDriver::deleteLastPicture);
-}
-
-int Regn::ClearPictureArray()
-{
-    return deviceCommand("ClearPictureArray", &AbstractRegnDriver::clearPictureArray);
 }
 
 int Regn::GetPictureArrayStatus()

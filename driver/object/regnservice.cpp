@@ -139,38 +139,6 @@ int Regn::SetSerialNumber()
     });
 }
 
-// Clears the error record like every command: an earlier failure left readable
-// after an irreversible success would invite a second fiscalization.
-int Regn::Fiscalization()
-{
-    return deviceCommand("Fiscalization", &AbstractRegnDriver::fiscalization);
-}
-
-int Regn::TechZero()
-{
-    return deviceCommand("TechZero", &AbstractRegnDriver::techZero);
-}
-
-int Regn::ResetSummary()
-{
-    return deviceCommand("ResetSummary", &AbstractRegnDriver::resetSummary);
-}
-
-int Regn::InitTables()
-{
-    return deviceCommand("InitTables", &AbstractRegnDriver::initTables);
-}
-
-int Regn::EKLZActivate()
-{
-    return deviceCommand("EKLZActivate", &AbstractRegnDriver::eklzActivate);
-}
-
-int Regn::EKLZCloseArchive()
-{
-    return deviceCommand("EKLZCloseArchive", &AbstractRegnDriver::eklzCloseArchive);
-}
-
 int Regn::EKLZGetStatus()
 {
     return command("EKLZGetStatus", [&] {
@@ -181,40 +149,10 @@ int Regn::EKLZGetStatus()
     });
 }
 
-int Regn::EKLZGetKPK()
-{
-    return deviceCommand("EKLZGetKPK", &AbstractRegnDriver::eklzKpk);
-}
-
-int Regn::GetRange()
-{
-    return deviceCommand("GetRange", &AbstractRegnDriver::fiscalRange);
-}
-
-int Regn::DemoPrint()
-{
-    return deviceCommand("DemoPrint", &AbstractRegnDriver::demoPrint);
-}
-
-int Regn::PowerOff()
-{
-    return deviceCommand("PowerOff", &AbstractRegnDriver::poweroff);
-}
-
 int Regn::TestConnector()
 {
     return command("TestConnector",
                    [&] { driver_->testConnector(intProperty(properties_, PropertyId::SlotNumber), properties_); });
-}
-
-int Regn::ExecSystemOperation()
-{
-    return deviceCommand("ExecSystemOperation", &AbstractRegnDriver::systemOperation);
-}
-
-int Regn::GetJournalStatus()
-{
-    return deviceCommand("GetJournalStatus", &AbstractRegnDriver::getJournalStatus);
 }
 
 }  // namespace Regn
