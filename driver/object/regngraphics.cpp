@@ -21,11 +21,6 @@ constexpr int kDotDigits = 8;
 const char kBackground[] = "ffffff";
 const char kForeground[] = "000000";
 
-int intProperty(Properties &properties, PropertyId::Id id)
-{
-    return property(properties, id).toInt(0);
-}
-
 int hexDigit(wchar_t c)
 {
     if (c >= L'0' && c <= L'9')

@@ -1,22 +1,13 @@
-// Service commands: the register's clock and serial number, fiscalization, the
-// resets, the protected journal, the fiscal memory's range, and the checked
-// date and time setters, which need no device.
-#include "regnframe.h"
+// Service commands: the register's clock and serial number and the protected
+// journal's status, the connector test, and the checked date and time
+// setters, which need no device.
+#include "regnrefreshframe.h"
 
 #include "abstractregndriver.h"
 #include "sysutils.h"
 
 namespace Nox {
 namespace Regn {
-
-namespace {
-
-int intProperty(Properties &properties, PropertyId::Id id)
-{
-    return property(properties, id).toInt(0);
-}
-
-}  // namespace
 
 // Members in argument order; `checks` gives the order of the range tests.
 struct Regn::ClockGroup {
@@ -134,8 +125,7 @@ int Regn::SetDateTime()
 int Regn::SetSerialNumber()
 {
     return command("SetSerialNumber", [&] {
-        const std::wstring number = static_cast<const Value &>(property(properties_, PropertyId::SerialNumber));
-        driver_->setSerialNumber(number, properties_);
+        driver_->setSerialNumber(textProperty(properties_, PropertyId::SerialNumber), properties_);
     });
 }
 
