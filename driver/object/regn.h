@@ -167,10 +167,6 @@ public:
 private:
     // Building blocks of the text, amount and status accessors.
     enum class DecimalPlaces { Two, OfAmounts, OfQuantities };
-    // The property's text up to its first NUL.
-    int getPlainText(const char *name, PropertyId::Id id, wchar_t *buffer, int size);
-    // A text setter whose entry line shows the text, control characters escaped.
-    int setShownText(const char *name, PropertyId::Id id, const wchar_t *text);
     // Refuses with -6 and the bad parameter a value that is not a finite number.
     int setFiniteAmount(const char *name, PropertyId::Id id, double value, int badParam);
     // Refuses with the code a value outside what ten digits with the decimal
@@ -236,7 +232,7 @@ protected:
     int getFlag(const char *name, PropertyId::Id id, int *out);
     // get_X(double *): the property read as floating-point.
     int getDouble(const char *name, PropertyId::Id id, double *out);
-    // get_X(wchar_t *, int): the property's text; gives the size it needs.
+    // get_X(wchar_t *, int): the property's text up to its first NUL; gives the size it needs.
     int getText(const char *name, PropertyId::Id id, wchar_t *buffer, int size);
     // put_X(int): stores the integer.
     int setInt(const char *name, PropertyId::Id id, int value);
@@ -244,14 +240,9 @@ protected:
     int setFlag(const char *name, PropertyId::Id id, int value);
     // put_X(double): stores the number ("%lf").
     int setDouble(const char *name, PropertyId::Id id, double value);
-    // put_X(const wchar_t *): stores a copy; null is the empty text.
+    // put_X(const wchar_t *): stores a copy; null is the empty text; the entry
+    // line shows it with control characters escaped.
     int setText(const char *name, PropertyId::Id id, const wchar_t *text);
-    // put_X(int) that only a register driver takes: without one, 0 and
-    // nothing stored; with one, the integer is stored, then handed on. A
-    // failure of the hand-over keeps the stored value and gives -1.
-    int setForwarded(const char *name, PropertyId::Id id, int value, void (AbstractRegnDriver::*forward)(int));
-    // put_X(int) that stores only while there is a register driver.
-    int setWithDriver(const char *name, PropertyId::Id id, int value);
     // get_X(int *, int *, int *): each out that is not null takes its
     // property as an integer, in order.
     int getInts(const char *name, const PropertyId::Id (&ids)[3], int *first, int *second, int *third);

@@ -43,10 +43,8 @@ int Regn::getDouble(const char *name, PropertyId::Id id, double *out)
 
 int Regn::getText(const char *name, PropertyId::Id id, wchar_t *buffer, int size)
 {
-    return getTextOf(name, buffer, size, [&]() -> const std::wstring & {
-        const Value &text = entry(id);  // read only: the entry stays unset
-        return text;
-    });
+    // Texts decoded from register answers may hold a NUL; the caller's text ends there.
+    return getTextOf(name, buffer, size, [&] { return std::wstring(entry(id).toWString()); });
 }
 
 int Regn::setInt(const char *name, PropertyId::Id id, int value)
@@ -66,25 +64,9 @@ int Regn::setDouble(const char *name, PropertyId::Id id, double value)
 
 int Regn::setText(const char *name, PropertyId::Id id, const wchar_t *text)
 {
-    return setter(name, text, [&] { entry(id) = text ? text : L""; });
-}
-
-int Regn::setForwarded(const char *name, PropertyId::Id id, int value, void (AbstractRegnDriver::*forward)(int))
-{
-    return setter(name, value, [&] {
-        if (!driver_)
-            return;
-        entry(id) = value;
-        (driver_.get()->*forward)(value);
-    });
-}
-
-int Regn::setWithDriver(const char *name, PropertyId::Id id, int value)
-{
-    return setter(name, value, [&] {
-        if (driver_)
-            entry(id) = value;
-    });
+    // Control characters are escaped in the entry line so a text cannot fake a log line.
+    const std::wstring shown = Utils::escape_log_text(text ? text : L"");
+    return setter(name, shown.c_str(), [&] { entry(id) = text ? text : L""; });
 }
 
 int Regn::getInts(const char *name, const PropertyId::Id (&ids)[3], int *first, int *second, int *third)
