@@ -209,23 +209,29 @@ TEST_F(Service, FiscalizationClearsAnEarlierFailure)
 TEST(StorageService, SystemOperationTakesTheStoredType)
 {
     EmulatedRegn reg(kStorageModel);
-    std::vector<Bytes> asked;
-    reg.model.on(SystemOperationCommand, [&](regnemu::RegisterModel &, const Bytes &c) {
-        asked.push_back(c);
+    // Counted by the register's thread under the model's lock; read under it too.
+    size_t asked = 0;
+    auto timesAsked = [&] {
+        size_t n = 0;
+        reg.model.edit([&](regnemu::RegisterModel::State &) { n = asked; });
+        return n;
+    };
+    reg.model.on(SystemOperationCommand, [&](regnemu::RegisterModel &, const Bytes &) {
+        ++asked;
         return Reply::ok({0xAB, 0xCD});
     });
     ASSERT_EQ(reg.enable(), 0) << utf8(outcomeOf(*reg.regn).description);
-    asked.clear();
+    reg.model.edit([&](regnemu::RegisterModel::State &) { asked = 0; });
 
     ASSERT_EQ(reg.regn->put_SystemOperationType(2), 0);
     EXPECT_EQ(reg.regn->ExecSystemOperation(), 0) << utf8(outcomeOf(*reg.regn).description);
-    ASSERT_EQ(asked.size(), 1u);
+    ASSERT_EQ(timesAsked(), 1u);
     EXPECT_EQ(textOf([&](wchar_t *b, int s) { return reg.regn->get_SystemOperationResult(b, s); }), L"AB CD");
 
     ASSERT_EQ(reg.regn->put_SystemOperationType(4), 0);
     EXPECT_EQ(reg.regn->ExecSystemOperation(), -1);
     EXPECT_EQ(outcomeOf(*reg.regn).code, -12);
-    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(timesAsked(), 1u);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using Nox::Regn::IRegn;
 using regnemu::Cmd::FormattedText;
 using regnemu::Cmd::PrintLine;
@@ -102,15 +104,15 @@ TEST_F(TextPrinting, DoubleWidthHalvesOnlyFormattedLines)
 
 TEST_F(TextPrinting, PrintFailureStopsAtThatLine)
 {
-    enable(3);
     // The register refuses the second line.
-    int lines = 0;
+    std::atomic<int> lines{0};
     reg.model.on(PrintLine, [&](regnemu::RegisterModel &m, const regnemu::Bytes &c) {
         if (++lines == 2)
             return regnemu::Reply::error(regnemu::RegisterModel::BadFormat);
         m.state().printed.emplace_back(c.begin() + 1, c.end());
         return regnemu::Reply::ok();
     });
+    enable(3);
     text(L"abcdefghi", 2);
     EXPECT_EQ(reg.regn->PrintString(), -1);
     EXPECT_LT(outcomeOf(*reg.regn).code, -3800);
