@@ -17,7 +17,7 @@ struct Regn::ClockGroup {
         int high;
         int param;
     };
-    const char *name;
+    const wchar_t *name;
     const wchar_t *format;
     Member members[3];
     int checks[3];
@@ -33,7 +33,7 @@ constexpr int kFirstYear = 1998, kLastYear = 2089;
 
 int Regn::putClockGroup(const ClockGroup &group, int first, int second, int third)
 {
-    log().write_log(3, group.format, Utils::Encodings::utf8_to_wstr(group.name).c_str(), first, second, third);
+    log().write_log(3, group.format, group.name, first, second, third);
     error_.reset();
     const int values[3] = {first, second, third};
     return guarded([&] {
@@ -51,7 +51,7 @@ int Regn::putClockGroup(const ClockGroup &group, int first, int second, int thir
 
 int Regn::put_Date(int day, int month, int year)
 {
-    static const ClockGroup date{"put_Date",
+    static const ClockGroup date{L"put_Date",
                                  kDateFormat,
                                  {{PropertyId::DateDay, 1, 31, Param::Day},
                                   {PropertyId::DateMonth, 1, 12, Param::Month},
@@ -62,7 +62,7 @@ int Regn::put_Date(int day, int month, int year)
 
 int Regn::put_DateEnd(int day, int month, int year)
 {
-    static const ClockGroup dateEnd{"put_DateEnd",
+    static const ClockGroup dateEnd{L"put_DateEnd",
                                     kDateFormat,
                                     {{PropertyId::DateEndDay, 1, 31, Param::Day},
                                      {PropertyId::DateEndMonth, 1, 12, Param::Month},
@@ -73,7 +73,7 @@ int Regn::put_DateEnd(int day, int month, int year)
 
 int Regn::put_Time(int hour, int minute, int second)
 {
-    static const ClockGroup time{"put_Time",
+    static const ClockGroup time{L"put_Time",
                                  kTimeFormat,
                                  {{PropertyId::TimeHour, 0, 23, Param::Hour},
                                   {PropertyId::TimeMinute, 0, 59, Param::Minute},
@@ -84,7 +84,7 @@ int Regn::put_Time(int hour, int minute, int second)
 
 int Regn::put_TimeEnd(int hour, int minute, int second)
 {
-    static const ClockGroup timeEnd{"put_TimeEnd",
+    static const ClockGroup timeEnd{L"put_TimeEnd",
                                     kTimeFormat,
                                     {{PropertyId::TimeEndHour, 0, 23, Param::Hour},
                                      {PropertyId::TimeEndMinute, 0, 59, Param::Minute},
