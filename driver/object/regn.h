@@ -8,6 +8,7 @@
 #include "propertyid.h"
 #include "regnaccessorlists.h"
 #include "regnintgetters.h"
+#include "regnpassthrough.h"
 #include "regnpending.h"
 #include "regnreceiptlist.h"
 #include "regnsetters_int.h"
@@ -106,30 +107,28 @@ public:
     REGN_RECEIPT_COMMANDS(REGN_DECLARE_RECEIPT)
 #undef REGN_DECLARE_RECEIPT
 
+    // Text, picture, barcode and service commands that pass straight to the
+    // register driver.
+#define REGN_DECLARE_PASS_THROUGH(command, operation) int command() override;
+    REGN_PASS_THROUGH_COMMANDS(REGN_DECLARE_PASS_THROUGH)
+#undef REGN_DECLARE_PASS_THROUGH
+
     // Text printing.
     int PrintString() override;
     int PrintFormattedText() override;
     int AddTextField() override;
-    int AddTextAttribute() override;
-    int AddFormattedTextAttribute() override;
-    int PrintHeader() override;
-    int PrintFooter() override;
 
     // Pictures and barcodes, and the register's memories of them.
     int PrintBarcode() override;
     int AddBarcode() override;
     int GetBarcode() override;
     int PrintBarcodeByNumber() override;
-    int DeleteLastBarcode() override;
-    int ClearBarcodeArray() override;
     int GetBarcodeArrayStatus() override;
     int PrintPicture() override;
     int AddPicture() override;
     int AddPictureFromFile() override;
     int GetPicture() override;
     int PrintPictureByNumber() override;
-    int DeleteLastPicture() override;
-    int ClearPictureArray() override;
     int GetPictureArrayStatus() override;
     int GetPictureStatus() override;
 
@@ -139,20 +138,8 @@ public:
     int SetTime() override;
     int SetDateTime() override;
     int SetSerialNumber() override;
-    int Fiscalization() override;
-    int TechZero() override;
-    int ResetSummary() override;
-    int InitTables() override;
-    int EKLZActivate() override;
-    int EKLZCloseArchive() override;
     int EKLZGetStatus() override;
-    int EKLZGetKPK() override;
-    int GetRange() override;
-    int DemoPrint() override;
-    int PowerOff() override;
     int TestConnector() override;
-    int ExecSystemOperation() override;
-    int GetJournalStatus() override;
     int put_Date(int day, int month, int year) override;
     int put_DateEnd(int day, int month, int year) override;
     int put_Time(int hour, int minute, int second) override;
