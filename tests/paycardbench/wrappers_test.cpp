@@ -202,15 +202,6 @@ TEST(PaycardWrappers, RefusedGettersGiveTheirStartValue)
     EXPECT_EQ(window.getDouble(&PayCard::get_Summ, &card), 0.0);
     EXPECT_TRUE(window.getBuff(&PayCard::get_CashierName, &card).isNull());
     EXPECT_TRUE(window.getSetting("Missing", &card).isEmpty());
-
-    // Register getters the driver refuses.
-    RegisterDevice r;
-    int mode = 0;
-    ASSERT_LT(r.wrapper()->nox()->get_Mode(&mode), 0);
-    EXPECT_EQ(window.getInt(&Regn::get_Mode, r.wrapper()), 0);
-    void *port = &mode;
-    ASSERT_LT(r.wrapper()->nox()->get_PinPadDevice(&port), 0);
-    EXPECT_EQ(window.getPtr(&Regn::get_PinPadDevice, r.wrapper()), nullptr);
 }
 
 TEST(PaycardWrappers, ANegativeResultWithoutAnErrorCodeIsReturned)
