@@ -6,24 +6,39 @@
 namespace Nox {
 namespace Regn {
 
+namespace {
+// One entry line; the name is widened only for a line that is written.
+template <class... Args>
+void writeEntry(formatted_log_t &log, const wchar_t *format, const char *name, Args... args)
+{
+    if (log.isLogLevelActive(3))
+        log.write_log(3, format, Utils::Encodings::utf8_to_wstr(name).c_str(), args...);
+}
+}  // namespace
+
+void Regn::logEntry(const char *name)
+{
+    writeEntry(log(), L">> %ls()", name);
+}
+
 void Regn::logEntry(const char *name, int value)
 {
-    log().write_log(3, L">> %ls() %d", Utils::Encodings::utf8_to_wstr(name).c_str(), value);
+    writeEntry(log(), L">> %ls() %d", name, value);
 }
 
 void Regn::logEntry(const char *name, double value)
 {
-    log().write_log(3, L">> %ls() %lf", Utils::Encodings::utf8_to_wstr(name).c_str(), value);
+    writeEntry(log(), L">> %ls() %lf", name, value);
 }
 
 void Regn::logEntry(const char *name, const wchar_t *text)
 {
-    log().write_log(3, L">> %ls() %ls", Utils::Encodings::utf8_to_wstr(name).c_str(), text);
+    writeEntry(log(), L">> %ls() %ls", name, text);
 }
 
 void Regn::logEntry(const char *name, const void *pointer)
 {
-    log().write_log(3, L">> %ls() %p", Utils::Encodings::utf8_to_wstr(name).c_str(), pointer);
+    writeEntry(log(), L">> %ls() %p", name, pointer);
 }
 
 int Regn::getInt(const char *name, PropertyId::Id id, int *out)

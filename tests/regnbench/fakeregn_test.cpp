@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -106,6 +107,24 @@ TEST_F(FakeRegnTest, AnswersAsScripted)
 
     // The release function belongs to the library that made the object.
     EXPECT_EQ(object->get_ReleaseFunction(), reinterpret_cast<const void *>(release));
+}
+
+TEST_F(FakeRegnTest, QueuedAnswersComeOnePerCallBeforeTheStandingOne)
+{
+    control->setResult("GetRecord", -1);
+    control->queueResults("GetRecord", {0, 0});
+    control->queueTexts("get_Caption", {L"первая", L"вторая"});
+    control->queueNumbers("get_Summ", {{1.5}, {2.5}});
+    wchar_t text[16] = L"";
+    double summ = 0;
+    for (const auto &[result, caption, amount] : {std::tuple{0, L"первая", 1.5}, std::tuple{0, L"вторая", 2.5},
+                                                  std::tuple{-1, L"", 0.0}}) {
+        EXPECT_EQ(object->GetRecord(), result);
+        object->get_Caption(text, 16);
+        EXPECT_EQ(std::wstring(text), caption);
+        object->get_Summ(&summ);
+        EXPECT_EQ(summ, amount);
+    }
 }
 
 TEST_F(FakeRegnTest, AHeldCommandReturnsOnceReleased)

@@ -5,12 +5,15 @@ namespace regnemu {
 
 namespace {
 
-// Status answer: 'D' and the register's state; the decimal point at byte 28.
+// Status answer: 'D' and the register's state: the status flags at byte 9,
+// mode and sub-mode at 17, the receipt state (BCD) at 22, the decimal point at 28.
 Reply status(RegisterModel &m, const Bytes &)
 {
     Bytes d(30);
     d[0] = 'D';
     d[9] = uint8_t(m.state().statusFlags);
+    d[17] = uint8_t(m.state().mode | (m.state().submode << 4));
+    d[22] = toBcd(m.state().chequeState, 1).at(0);
     d[28] = uint8_t(m.state().pointPosition);
     Reply r;
     r.bytes = d;

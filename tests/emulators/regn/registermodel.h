@@ -163,6 +163,9 @@ public:
             // connect or disconnect is asked for.
             std::deque<int> onConnect, onDisconnect;
             Bytes written;                     // every byte of the 0xE1 commands
+            // When set, the device behind the tunnel: it gets the bytes of
+            // each 0xE1 command (lock held) and answers into `polled`.
+            std::function<void(const Bytes &)> peer;
         } tunnels[3];
     };
     // Data streams besides the fixed answers kept by command code.

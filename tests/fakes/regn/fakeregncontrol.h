@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <thread>
 #include <vector>
 
 // Controls of the scripted driver double. Each fake library (libregn.so,
@@ -10,7 +11,8 @@
 // Every call of every interface operation is logged in order with its
 // arguments. Scripts are keyed by operation name; an operation without a
 // script returns 0 (a text getter the size its text needs) and writes 0,
-// 0.0, a null pointer or an empty text.
+// 0.0, a null pointer or an empty text (get_DeviceSettings: the text the
+// object was last given by put_DeviceSettings).
 class FakeRegnControl
 {
 public:
@@ -20,6 +22,7 @@ public:
         int slot;             // position among the interface's operations, from 0
         std::wstring args;    // arguments as text, separated by ", "
         const void *object;   // the driver object called
+        std::thread::id thread;  // the thread that called
     };
 
     virtual ~FakeRegnControl() = default;
@@ -39,6 +42,12 @@ public:
     virtual void setText(const std::string &op, const std::wstring &text) = 0;
     virtual void setNumbers(const std::string &op, const std::vector<double> &numbers) = 0;
     virtual void setPointer(const std::string &op, void *pointer) = 0;
+    // Answers used up one per call, ahead of the standing ones above: the
+    // next calls of `op` return these results, texts or output numbers in
+    // order; once a queue is empty the standing script answers again.
+    virtual void queueResults(const std::string &op, const std::vector<int> &results) = 0;
+    virtual void queueTexts(const std::string &op, const std::vector<std::wstring> &texts) = 0;
+    virtual void queueNumbers(const std::string &op, const std::vector<std::vector<double>> &numbers) = 0;
 
     // Single settings are shared by the text, int and double forms and are
     // also written by put_DeviceSingleSetting; mappings are read-only.

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cwchar>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -31,8 +32,10 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         calls_.clear();
         scripts_.clear();
+        queued_.clear();
         settings_.clear();
         mappings_.clear();
+        deviceSettings_.clear();
         versions_.clear();
         releases_.clear();
         createNull_ = false;
@@ -76,6 +79,21 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex_);
         scripts_[op].pointer = pointer;
+    }
+    void queueResults(const std::string &op, const std::vector<int> &results) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queued_[op].results.insert(queued_[op].results.end(), results.begin(), results.end());
+    }
+    void queueTexts(const std::string &op, const std::vector<std::wstring> &texts) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queued_[op].texts.insert(queued_[op].texts.end(), texts.begin(), texts.end());
+    }
+    void queueNumbers(const std::string &op, const std::vector<std::vector<double>> &numbers) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queued_[op].numbers.insert(queued_[op].numbers.end(), numbers.begin(), numbers.end());
     }
     void setSingleSetting(const std::wstring &name, const std::wstring &value) override
     {
@@ -142,7 +160,7 @@ public:
     Script record(const void *object, const std::string &op, int slot, std::wstring args)
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        calls_.push_back({op, slot, std::move(args), object});
+        calls_.push_back({op, slot, std::move(args), object, std::this_thread::get_id()});
         if (!blockOp_.empty() && op == blockOp_) {
             blockOp_.clear();
             ++blocked_;
@@ -154,7 +172,26 @@ public:
             throw std::runtime_error("scripted failure of " + op);
         }
         auto it = scripts_.find(op);
-        return it == scripts_.end() ? Script() : it->second;
+        Script script = it == scripts_.end() ? Script() : it->second;
+        auto queued = queued_.find(op);
+        if (queued != queued_.end()) {
+            Queued &next = queued->second;
+            if (!next.results.empty()) {
+                script.hasResult = true;
+                script.result = next.results.front();
+                next.results.pop_front();
+            }
+            if (!next.texts.empty()) {
+                script.hasText = true;
+                script.text = next.texts.front();
+                next.texts.pop_front();
+            }
+            if (!next.numbers.empty()) {
+                script.numbers = next.numbers.front();
+                next.numbers.pop_front();
+            }
+        }
+        return script;
     }
     std::wstring setting(const std::string &op, const std::wstring &name) const
     {
@@ -162,6 +199,17 @@ public:
         const auto &table = op == "get_DeviceSingleSettingMapping" ? mappings_ : settings_;
         auto it = table.find(name);
         return it == table.end() ? std::wstring() : it->second;
+    }
+    void setDeviceSettings(const void *object, const std::wstring &settings)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        deviceSettings_[object] = settings;
+    }
+    std::wstring deviceSettings(const void *object) const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = deviceSettings_.find(object);
+        return it == deviceSettings_.end() ? std::wstring() : it->second;
     }
     void created(int version)
     {
@@ -185,12 +233,21 @@ public:
     }
 
 private:
+    struct Queued
+    {
+        std::deque<int> results;
+        std::deque<std::wstring> texts;
+        std::deque<std::vector<double>> numbers;
+    };
+
     mutable std::mutex mutex_;
+    std::map<std::string, Queued> queued_;
     std::condition_variable blockedChanged_;
     std::vector<Call> calls_;
     std::map<std::string, Script> scripts_;
     std::map<std::wstring, std::wstring> settings_;
     std::map<std::wstring, std::wstring> mappings_;
+    std::map<const void *, std::wstring> deviceSettings_;
     std::vector<int> versions_;
     std::vector<std::pair<const void *, std::string>> releases_;
     bool createNull_ = false;
@@ -212,6 +269,8 @@ FakeRegnObject::FakeRegnObject()
 FakeRegnObject::~FakeRegnObject()
 {
     Core::instance().record(this, "destroy", -1, std::wstring());
+    // A later object may get the same address.
+    Core::instance().setDeviceSettings(this, std::wstring());
     Core::instance().liveChanged(-1);
 }
 
@@ -253,7 +312,8 @@ const void *releaseFunction()
 
 Invocation::Invocation(const FakeRegnObject *object, const char *op, int slot,
                        std::initializer_list<std::wstring> args)
-    : op_(op)
+    : object_(object),
+      op_(op)
 {
     std::wstring joined;
     for (const std::wstring &a : args)
@@ -276,6 +336,12 @@ void Invocation::store(const wchar_t *name, const std::wstring &value)
     if (bare.size() >= 2 && bare.front() == L'"' && bare.back() == L'"')
         bare = bare.substr(1, bare.size() - 2);
     Core::instance().setSingleSetting(name, bare);
+}
+
+void Invocation::storeDeviceSettings(const wchar_t *settings)
+{
+    if (writes())
+        Core::instance().setDeviceSettings(object_, settings ? settings : L"");
 }
 
 double Invocation::nextNumber()
@@ -315,8 +381,11 @@ int Invocation::text(wchar_t *buffer, int size)
 {
     if (!writes())
         return result();
-    const std::wstring text = hasKey_ && !script_.hasText ? Core::instance().setting(op_, key_)
-                                                          : script_.text;
+    std::wstring text = script_.text;
+    if (!script_.hasText && hasKey_)
+        text = Core::instance().setting(op_, key_);
+    else if (!script_.hasText && op_ == "get_DeviceSettings")
+        text = Core::instance().deviceSettings(object_);
     if (buffer && size > 0) {
         const size_t count = std::min(text.size(), static_cast<size_t>(size - 1));
         text.copy(buffer, count);

@@ -49,6 +49,9 @@ public:
 
     void setKey(const wchar_t *name);
     void store(const wchar_t *name, const std::wstring &value);
+    // The settings text an object was given, which its get_DeviceSettings
+    // answers unless a text is scripted.
+    void storeDeviceSettings(const wchar_t *settings);
     void out(int *value);
     void out(double *value);
     void out(void **value);
@@ -59,6 +62,7 @@ private:
     bool writes() const { return result() >= 0; }
     double nextNumber();
 
+    const FakeRegnObject *object_;
     std::string op_;
     FakeRegnScript script_;
     std::wstring key_;

@@ -44,6 +44,8 @@ def body(ret, name, params, slot):
         lines.append('    in.setKey(name);')
     if name.startswith('put_DeviceSingleSetting'):
         lines.append('    in.store(name, arg(%s));' % names[1])
+    if name == 'put_DeviceSettings':
+        lines.append('    in.storeDeviceSettings(%s);' % names[0])
     result = 'in.result()'
     for t, n in params:
         if t in ('int*', 'double*', 'void**'):

@@ -1,0 +1,210 @@
+#pragma once
+
+#include "iregn.h"
+#include "qnoxregn.h"
+#include "regndevicelist.h"
+#include "scannereventhandler.h"
+
+#include <QFuture>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QScopedPointer>
+
+#include <functional>
+
+class QCloseEvent;
+class QComboBox;
+class Ui_RegnMainWindow;
+
+// The driver bench's window: every operation of the driver interface from a
+// button, on the current device of the device list.
+//
+// A button handler reads the form into driver properties, runs one command,
+// reads the results back and refreshes the device panel, all inside guard():
+//
+//   void RegnMainWindow::on_pbtnCashIncome_clicked()
+//   {
+//       guard([this] {
+//           ScopedLocker locker(this, true);   // long commands only
+//           setDouble(&Regn::put_Summ, ui->spinCashSumm->value());
+//           execMethodAsync(&Regn::CashIncome);
+//           updateDeviceInfo();
+//           resetError();
+//       });
+//   }
+//
+// Every call function throws DeviceNotFoundException without a current
+// device (or one without a driver object) and Exception("[code] text") for a
+// failed setter or command; getters are not checked (0 or an empty text).
+class RegnMainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    using Regn = Nox::Regn::IRegn;
+    using IntGetter = int (Regn::*)(int *);
+    using DoubleGetter = int (Regn::*)(double *);
+    using TextGetter = int (Regn::*)(wchar_t *, int);
+    using IntSetter = int (Regn::*)(int);
+    using DoubleSetter = int (Regn::*)(double);
+    using TextSetter = int (Regn::*)(const wchar_t *);
+    using Command = int (Regn::*)();
+
+    // The pages of stackedWidgetMain, in the order of the section buttons.
+    enum SectionIndex {
+        SectionDevices,
+        SectionOperations,
+        SectionPrint,
+        SectionFP,
+        SectionFN,
+        SectionProgramming,
+        SectionRegisters,
+        SectionQueries,
+        SectionDataReports,
+        SectionLowLevel,
+        SectionService,
+        SectionControl,
+        SectionSD,
+        SectionExternalDevices,
+    };
+
+    explicit RegnMainWindow(QWidget *parent = nullptr);
+    ~RegnMainWindow() override;
+
+    void setSection(SectionIndex section);
+
+    // --- driver calls; a null `dev` is the current device
+    QNoxRegn *device() const;
+    int getInt(IntGetter getter, QNoxRegn *dev = nullptr) const;
+    double getDouble(DoubleGetter getter, QNoxRegn *dev = nullptr) const;
+    QString getBuff(TextGetter getter, QNoxRegn *dev = nullptr) const;
+    QString getSetting(const QString &name, QNoxRegn *dev = nullptr) const;
+    QDate getDate(QNoxRegn::DateGetter getter, QNoxRegn *dev = nullptr) const;
+    QTime getTime(QNoxRegn::DateGetter getter, QNoxRegn *dev = nullptr) const;
+    int setInt(IntSetter setter, int value, QNoxRegn *dev = nullptr);
+    int setDouble(DoubleSetter setter, double value, QNoxRegn *dev = nullptr);
+    int setBuff(TextSetter setter, const QString &text, QNoxRegn *dev = nullptr);
+    int setSetting(const QString &name, const QString &value, QNoxRegn *dev = nullptr);
+    int setDate(QNoxRegn::DateSetter setter, const QDate &date, QNoxRegn *dev = nullptr);
+    int setTime(QNoxRegn::DateSetter setter, const QTime &time, QNoxRegn *dev = nullptr);
+    // On the GUI thread.
+    int execMethod(Command command, QNoxRegn *dev = nullptr);
+    // On a worker thread; the GUI thread keeps handling events until it has
+    // ended. Callers hold a ScopedLocker, so that nothing else starts.
+    int execMethodAsync(Command command, QNoxRegn *dev = nullptr);
+    int raiseError(int result, QNoxRegn *dev = nullptr) const;
+
+    // --- the status bar's error label
+    void setError(const QString &text);
+    void setError(const char *utf8Text);
+    void resetError();
+
+    // Runs a handler's body: a missing device shows its text; any other
+    // failure runs `cleanUp` (emptying result fields) and shows its text.
+    void guard(const std::function<void()> &body, const std::function<void()> &cleanUp = {});
+
+    // --- driver codes as texts; "" for a code not listed
+    static QString mode(int mode);
+    static QString chequeState(int state);
+    static QString modemState(int state);
+    static QString wiFiState(int state);
+    static QString yesNo(int value);
+    // The label of `key` in a vocabulary text; "" when the key is absent.
+    static QString valueFromMapping(const QString &vocabulary, int key);
+    // Control characters 9, 10, 11 as the form's markers, and back.
+    static QString driverText(const QString &text);
+    static QString ecrText(const QString &text);
+
+    // Refreshes the device panel (mode, enable switch, session, receipt and
+    // line width) from the current device.
+    void updateDeviceInfo();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void updateSectionButtons();
+    void on_pbtnSectionDevices_clicked();
+    void on_pbtnSectionOperations_clicked();
+    void on_pbtnSectionPrint_clicked();
+    void on_pbtnSectionFP_clicked();
+    void on_pbtnSectionFN_clicked();
+    void on_pbtnSectionProgramming_clicked();
+    void on_pbtnSectionRegisters_clicked();
+    void on_pbtnSectionQueries_clicked();
+    void on_pbtnSectionDataReports_clicked();
+    void on_pbtnSectionLowLevel_clicked();
+    void on_pbtnSectionService_clicked();
+    void on_pbtnSectionControl_clicked();
+    void on_pbtnSectionSD_clicked();
+    void on_pbtnSectionExternalDevices_clicked();
+
+    void on_cbEnable_toggled(bool checked);
+    void on_cbScannerEnabled_toggled(bool checked);
+    void onScannerDataEvent(const QString &data);
+    void on_pbtnProperties_clicked();
+
+    // --- devices (regnmainwindow_devices.cpp; each group of slots has a
+    // regnmainwindow_<group>.cpp of its own)
+    void on_pbtnAddECR_clicked();
+    void on_pbtnAddPrinter_clicked();
+    void on_pbtnRemoveDevice_clicked();
+    void on_pbtnRenameDevice_clicked();
+    void on_cmbDeviceList_currentIndexChanged(int index);
+
+    // --- status and register queries, receipts and registration
+
+    // --- reports, programming, modes and service commands
+
+    // --- printing, device memory, SD card and tunnelled ports
+
+private:
+    void fillComboBoxes();
+    void setDefaultContent();
+    void loadStyleSheet();
+    // Waits, handling events, until the worker's command has ended.
+    void waitForCommand();
+    int doExecMethod(Command command, QNoxRegn &dev) const;
+    QNoxRegn *resolve(QNoxRegn *dev) const;
+
+    // --- devices (regnmainwindow_devices.cpp)
+    void loadLibraries();
+    void initDevice(QNoxRegn *dev);
+    void loadSettings(const QString &path);
+    void saveSettings(const QString &path);
+    void createDefaultDevice();
+    void addDevice(RegnFactory::PrinterDevice kind);
+    // Asks for the library of `kind` until one loads; false when the user gives up.
+    bool locateLibrary(RegnFactory::PrinterDevice kind);
+    // Adds a prepared device and appends its item, named by `name` or else by
+    // the device's default name; `select` makes it the current device.
+    void appendDevice(RegnFactory::PrinterDevice kind, QNoxRegn *dev, const QString &name, bool select);
+    QString deviceFilePath() const;
+
+    // --- helpers of the query and receipt slots
+
+    // --- helpers of the report and service slots
+
+    // --- helpers of the printing and port slots
+
+    Ui_RegnMainWindow *ui;
+    QScopedPointer<RegnDeviceList> deviceList_;
+    QLabel *errorLabel_ = nullptr;
+    ScannerEventHandler scanner_;
+    QFuture<int> future_;
+};
+
+// While it lives, on a handler's stack: the window is disabled and its status
+// bar shows a busy bar and "Идет печать..." (printing) or "Подождите...".
+class ScopedLocker : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ScopedLocker(RegnMainWindow *window, bool printing = false);
+    ~ScopedLocker() override;
+
+private:
+    RegnMainWindow *window_;
+    QProgressBar progress_;
+    QLabel label_;
+};
