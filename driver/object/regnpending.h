@@ -6,10 +6,6 @@
 // X(name, (argument types))
 #define REGN_PENDING_OPERATIONS(X) \
     X(ShowProperties, ()) \
-    X(SetCaption, ()) \
-    X(GetCaption, ()) \
-    X(SetValue, ()) \
-    X(GetValue, ()) \
     X(SetTime, ()) \
     X(SetDate, ()) \
     X(put_Time, (int, int, int)) \
@@ -37,7 +33,6 @@
     X(BuyAnnulate, ()) \
     X(CashIncome, ()) \
     X(CashOutcome, ()) \
-    X(Report, ()) \
     X(PrintPicture, ()) \
     X(get_ClsPtr, (void **)) \
     X(SummTax, ()) \
@@ -48,9 +43,6 @@
     X(SetSerialNumber, ()) \
     X(ResetSummary, ()) \
     X(TechZero, ()) \
-    X(SetTableField, ()) \
-    X(GetTableField, ()) \
-    X(RunCommand, ()) \
     X(ResetChargeDiscount, ()) \
     X(InitTables, ()) \
     X(EKLZActivate, ()) \
@@ -58,9 +50,6 @@
     X(EKLZGetStatus, ()) \
     X(put_DateEnd, (int, int, int)) \
     X(GetRange, ()) \
-    X(BeginReport, ()) \
-    X(GetRecord, ()) \
-    X(EndReport, ()) \
     X(AddPictureFromFile, ()) \
     X(PrintPictureByNumber, ()) \
     X(GetPictureArrayStatus, ()) \
@@ -80,15 +69,6 @@
     X(TestConnector, ()) \
     X(DemoPrint, ()) \
     X(PowerOff, ()) \
-    X(WriteData, ()) \
-    X(OpenDirectory, ()) \
-    X(ReadDirectory, ()) \
-    X(CloseDirectory, ()) \
-    X(OpenFile, ()) \
-    X(CloseFile, ()) \
-    X(DeleteFileFromSD, ()) \
-    X(WriteFileToSD, ()) \
-    X(ReadFile, ()) \
     X(get_ScannerPortHandler, (void **)) \
     X(WritePinPad, ()) \
     X(ReadPinPad, ()) \
@@ -105,17 +85,12 @@
     X(GetModemStatus, ()) \
     X(GetPinPadStatus, ()) \
     X(EKLZGetKPK, ()) \
-    X(WriteFiscalProperty, ()) \
-    X(ReadFiscalProperty, ()) \
-    X(RunFNCommand, ()) \
     X(AddBarcode, ()) \
     X(GetBarcodeArrayStatus, ()) \
     X(Correction, ()) \
     X(ReturnCorrection, ()) \
     X(BuyCorrection, ()) \
     X(BuyReturnCorrection, ()) \
-    X(AddFiscalProperty, ()) \
-    X(ResetFiscalProperties, ()) \
     X(WriteWiFi, ()) \
     X(ReadWiFi, ()) \
     X(PowerOnWiFi, ()) \
@@ -123,8 +98,6 @@
     X(GetWiFiStatus, ()) \
     X(OpenWiFi, ()) \
     X(CloseWiFi, ()) \
-    X(BeginFormFiscalProperty, ()) \
-    X(EndFormFiscalProperty, ()) \
     X(SetDateTime, ()) \
     X(AddTextAttribute, ()) \
     X(AddFormattedTextAttribute, ()) \

@@ -118,6 +118,7 @@ enum Number : int {
     Scale = -100,
     DiscountType = -111,
     DiscountNumber = -113,
+    CommandBuffer = -118,
     ModemAddress = -204,
     ModemPort = -205,
     ModemMode = -206,
