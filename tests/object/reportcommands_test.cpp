@@ -180,3 +180,20 @@ TEST_F(ReportCommands, DisabledDevice)
     EXPECT_EQ(regn().Report(), -1);
     EXPECT_NE(outcomeOf(regn()).code, 0);
 }
+
+// The two commands that make no enabled test of their own still fail when no
+// register driver could be made, as every other command then does; the result
+// code then names the missing driver.
+TEST(WithoutARegisterDriver, ReportAndSetValueFail)
+{
+    constexpr int kUnknownModel = 999;
+    Nox::Regn::Regn regn;
+    configure(regn, kUnknownModel);
+    ASSERT_EQ(regn.testDriver(), nullptr);
+    regn.put_ReportType(XReport);
+    regn.put_ValuePurpose(200);
+    for (auto command : {&IRegn::Report, &IRegn::SetValue, &IRegn::GetValue}) {
+        EXPECT_EQ((regn.*command)(), -1);
+        EXPECT_EQ(outcomeOf(regn).code, Result::InitFailed);
+    }
+}
