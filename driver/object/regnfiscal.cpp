@@ -20,7 +20,7 @@ int Regn::AddFiscalProperty()
         formedFiscalProperties_.emplace_back(
             property(properties_, PropertyId::FiscalPropertyNumber).toInt(0),
             static_cast<FiscalPropertyType>(property(properties_, PropertyId::FiscalPropertyType).toInt(0)),
-            std::wstring(property(properties_, PropertyId::FiscalPropertyValue)),
+            propertyText(properties_, PropertyId::FiscalPropertyValue),
             property(properties_, PropertyId::FiscalPropertyPrint).toInt(0) != 0,
             property(properties_, PropertyId::FiscalPropertyUser).toInt(0) != 0);
     });

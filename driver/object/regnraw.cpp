@@ -17,7 +17,7 @@ int Regn::passThrough(const char *name, PassThrough operation)
         // Emptied first, so that a refused command leaves no old answer behind.
         property(properties_, PropertyId::AnswerBuffer) = L"";
         const std::wstring bytes =
-            Hex::fromSpaced(property(properties_, PropertyId::CommandBuffer), Param::CommandBuffer);
+            Hex::fromSpaced(propertyText(properties_, PropertyId::CommandBuffer), Param::CommandBuffer);
         std::wstring answer;
         (driver_.get()->*operation)(bytes, answer, properties_);
         property(properties_, PropertyId::AnswerBuffer) = Hex::toSpaced(answer);
@@ -36,7 +36,7 @@ int Regn::WriteData()
 {
     return command("WriteData", [&] {
         const std::wstring text =
-            Hex::fromSpaced(property(properties_, PropertyId::CommandBuffer), Param::CommandBuffer);
+            Hex::fromSpaced(propertyText(properties_, PropertyId::CommandBuffer), Param::CommandBuffer);
         const std::vector<unsigned char> bytes(text.begin(), text.end());
         driver_->writeRawData(bytes.data(), static_cast<int>(bytes.size()), properties_);
     });
@@ -45,7 +45,7 @@ int Regn::WriteData()
 int Regn::OpenDirectory()
 {
     return command("OpenDirectory",
-                   [&] { driver_->openDirectory(property(properties_, PropertyId::Directory), properties_); });
+                   [&] { driver_->openDirectory(propertyText(properties_, PropertyId::Directory), properties_); });
 }
 
 int Regn::ReadDirectory()
@@ -66,7 +66,7 @@ int Regn::CloseDirectory()
 
 int Regn::OpenFile()
 {
-    return command("OpenFile", [&] { driver_->openFile(property(properties_, PropertyId::FileName), properties_); });
+    return command("OpenFile", [&] { driver_->openFile(propertyText(properties_, PropertyId::FileName), properties_); });
 }
 
 int Regn::ReadFile()
@@ -86,7 +86,7 @@ int Regn::WriteFileToSD()
 {
     return command("WriteFileToSD", [&] {
         int offset = property(properties_, PropertyId::FileOffset).toInt(0);
-        const std::wstring data = Hex::fromPacked(property(properties_, PropertyId::Caption), Param::Caption);
+        const std::wstring data = Hex::fromPacked(propertyText(properties_, PropertyId::Caption), Param::Caption);
         driver_->writeFile(offset, data, properties_);
         property(properties_, PropertyId::FileOffset) = offset;
     });
@@ -100,7 +100,7 @@ int Regn::CloseFile()
 int Regn::DeleteFileFromSD()
 {
     return command("DeleteFileFromSD",
-                   [&] { driver_->deleteFile(property(properties_, PropertyId::FileName), properties_); });
+                   [&] { driver_->deleteFile(propertyText(properties_, PropertyId::FileName), properties_); });
 }
 
 }  // namespace Regn

@@ -36,7 +36,7 @@ int Regn::SetTableField()
 {
     return command("SetTableField", [&] {
         const FieldType type = fieldTypeOf(properties_);
-        const std::wstring &caption = property(properties_, PropertyId::Caption);
+        const std::wstring caption = propertyText(properties_, PropertyId::Caption);
         const std::wstring content = type == FieldRaw ? Hex::fromPacked(caption, Param::Caption) : caption;
         driver_->setTableField(property(properties_, PropertyId::Table).toInt(0),
                                property(properties_, PropertyId::Row).toInt(0),
@@ -85,7 +85,7 @@ int Regn::GetCaption()
 int Regn::SetCaption()
 {
     return command("SetCaption", [&] {
-        driver_->setCaption(property(properties_, PropertyId::Caption),
+        driver_->setCaption(propertyText(properties_, PropertyId::Caption),
                             property(properties_, PropertyId::CaptionPurpose).toInt(0), properties_);
     });
 }

@@ -89,6 +89,7 @@ enum Number : int {
     Summ = -9,
     Password = -19,
     ReportType = -20,
+    CaptionPurpose = -21,
     INN = -29,
     Session = -30,
     SessionEnd = -31,

@@ -106,10 +106,10 @@ TEST_F(TableCommands, UnknownNumbersLeaveThePropertiesAsTheyWere)
     regn().put_CaptionPurpose(kUnknownNumber);
     EXPECT_EQ(regn().GetCaption(), -1);
     EXPECT_EQ(outcomeOf(regn()).code, Result::BadValue);
-    EXPECT_EQ(outcomeOf(regn()).param, -21);
+    EXPECT_EQ(outcomeOf(regn()).param, Param::CaptionPurpose);
     EXPECT_EQ(textOf(regn(), &IRegn::get_Caption), L"kept");
     EXPECT_EQ(regn().SetCaption(), -1);
-    EXPECT_EQ(outcomeOf(regn()).param, -21);
+    EXPECT_EQ(outcomeOf(regn()).param, Param::CaptionPurpose);
     EXPECT_TRUE(rig.sent.fresh().empty());
 }
 
