@@ -3,7 +3,9 @@
 // commands passed through to it.
 #include "commandtest.h"
 
+#include "abstractregndriver.h"
 #include "noxerror.h"
+#include "propertyid.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,9 @@ namespace {
 constexpr int kStorageModel = 57;
 constexpr int kClassicModel = 27;
 enum : uint8_t { WriteProperty = 0xE8, StorageCommand = 0xA4 };
+// The register holding the fiscal document format, and a format that takes
+// the newer registration commands.
+enum { kFormatRegister = 54, kFormatVersion = 2 };
 
 const wchar_t kCompound[] = L"06 04 03 00 61 62 63 37 04 04 00 64 00 00 00";
 
@@ -68,6 +73,33 @@ TEST_F(FiscalCommands, CompoundTagIsFormedWrittenAndReadBack)
     regn().put_FiscalPropertyValue(L"");
     ASSERT_EQ(regn().ReadFiscalProperty(), 0) << outcomeOf(regn()).code;
     EXPECT_EQ(value(), kCompound);
+}
+
+TEST_F(FiscalCommands, CompoundTagAddedGoesOutWithTheNextRegistration)
+{
+    ASSERT_EQ(regn().BeginFormFiscalProperty(), 0);
+    ASSERT_EQ(add(regn(), 1030, 5, L"abc"), 0);
+    ASSERT_EQ(add(regn(), 1079, 3, L"100"), 0);
+    ASSERT_EQ(regn().EndFormFiscalProperty(), 0);
+    regn().put_FiscalPropertyNumber(1059);
+    regn().put_FiscalPropertyType(0);
+    ASSERT_EQ(regn().AddFiscalProperty(), 0) << outcomeOf(regn()).code;
+    EXPECT_TRUE(rig.sent.fresh().empty());
+
+    // The registration itself belongs to the receipt commands: run it on the
+    // register driver the object holds.
+    rig.reg.model.setRegister(kFormatRegister, {kFormatVersion, 0, 0, 0x20, 0x03, 0x17});
+    Properties &p = rig.reg.regn->testProperties();
+    p(Nox::Regn::PropertyId::SummPointPosition) = 2;
+    p(Nox::Regn::PropertyId::Summ) = L"10.00";
+    p(Nox::Regn::PropertyId::PositionSum) = L"10.00";
+    p(Nox::Regn::PropertyId::Name) = L"Хлеб";
+    ASSERT_NO_THROW(rig.reg.regn->testDriver()->registration(Nox::Regn::RegSale, 1000, 1000, p));
+    const std::vector<Bytes> written = rig.sent.fresh(WriteProperty);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(Bytes(written[0].begin() + 4, written[0].end()),
+              (Bytes{0x23, 0x04, 0x0F, 0x00, 0x06, 0x04, 0x03, 0x00, 0x61, 0x62, 0x63, 0x37, 0x04, 0x04, 0x00, 0x64,
+                     0x00, 0x00, 0x00}));
 }
 
 // Each row: the steps from a new object, then the value text that
