@@ -3,6 +3,7 @@
 // the device settings, the register driver built from them and the result of
 // the last operation.
 
+#include "fiscalproperty.h"
 #include "iregn.h"
 #include "noxerror.h"
 #include "propertyid.h"
@@ -12,11 +13,13 @@
 #include "regnpending.h"
 #include "regnreceiptlist.h"
 #include "regnsetters_int.h"
+#include "reports.h"
 #include "settings.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Nox {
 namespace Regn {
@@ -218,6 +221,51 @@ public:
 #define REGN_DECLARE_PENDING(name, arguments) int name arguments override;
     REGN_PENDING_OPERATIONS(REGN_DECLARE_PENDING)
 #undef REGN_DECLARE_PENDING
+
+    // Fiscal properties, reports, tables, values and captions, raw commands
+    // and memory-card files.
+    int AddFiscalProperty() override;
+    int BeginFormFiscalProperty() override;
+    int EndFormFiscalProperty() override;
+    int WriteFiscalProperty() override;
+    int ReadFiscalProperty() override;
+    int ResetFiscalProperties() override;
+    int RunFNCommand() override;
+    int Report() override;
+    int BeginReport() override;
+    int GetRecord() override;
+    int EndReport() override;
+    int GetTableField() override;
+    int SetTableField() override;
+    int GetValue() override;
+    int SetValue() override;
+    int GetCaption() override;
+    int SetCaption() override;
+    int RunCommand() override;
+    int WriteData() override;
+    int OpenDirectory() override;
+    int ReadDirectory() override;
+    int CloseDirectory() override;
+    int OpenFile() override;
+    int ReadFile() override;
+    int WriteFileToSD() override;
+    int CloseFile() override;
+    int DeleteFileFromSD() override;
+
+private:
+    // A command given as spaced hexadecimal text in CommandBuffer, its answer
+    // left in AnswerBuffer; a register error in the answer fails the command
+    // after the answer is stored.
+    using PassThrough = int (AbstractRegnDriver::*)(const std::wstring &, std::wstring &, Properties &);
+    int passThrough(const char *name, PassThrough operation);
+
+    // Between BeginFormFiscalProperty and a successful EndFormFiscalProperty.
+    bool formingFiscalProperty_ = false;
+    std::vector<FiscalProperty> formedFiscalProperties_;
+    // The open device data report.
+    std::unique_ptr<Reports::AbstractReport> report_;
+
+public:
 
     // Integer setters of print layout, barcodes, device channels, receipts and reports.
 #define REGN_DECLARE_INT_SETTER(member, id, form) int put_##member(int value) override;
