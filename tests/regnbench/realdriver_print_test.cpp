@@ -3,6 +3,7 @@
 // loopback TCP.
 #include "benchtest.h"
 #include "emulink.h"
+#include "extendedlineedit.h"
 #include "qt_utils.h"
 #include "registermodel.h"
 #include "regnbenchresources.h"
@@ -10,8 +11,6 @@
 #include "regnvocabulary.h"
 #include "v2emulator.h"
 #include "windowslots.h"
-
-#include "extendedlineedit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,9 @@
 // Pictures between the driver bench window and the register's picture
 // memory: the dot text the window writes and reads, the picture buffer, its
 // preview, picture files and their dialogs.
+#include "modalanswer.h"
 #include "windowslots.h"
 #include "windowtest.h"
-
-#include "modalanswer.h"
 
 #include <QFile>
 #include <QDir>

@@ -2,11 +2,11 @@
 // window against the recording fake driver: what each puts, in which order,
 // which command runs on which thread behind which busy text, where a refused
 // step stops the script, and what the window shows of the results.
+#include "extendedlineedit.h"
+#include "modalanswer.h"
 #include "qt_utils.h"
 #include "windowslots.h"
 #include "windowtest.h"
-
-#include "extendedlineedit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,14 +14,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QModelIndex>
 #include <QPixmap>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTextEdit>
-
-#include "modalanswer.h"
 
 #include <functional>
 #include <vector>
