@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -223,4 +224,10 @@ SUPPORT(jint, onLoadOf)(JNIEnv *env, jclass, jstring library)
     const jint version = onLoad ? onLoad(javaVM(), nullptr) : 0;
     dlclose(loaded);
     return version;
+}
+
+SUPPORT(jstring, environment)(JNIEnv *env, jclass, jstring name)
+{
+    const char *value = std::getenv(narrow(env, name).c_str());
+    return value ? env->NewStringUTF(value) : nullptr;
 }

@@ -3,7 +3,6 @@ package regntest;
 import com.ovra.drivers.regn.IRegnNative;
 
 import java.nio.charset.StandardCharsets;
-import java.nio.file.Files;
 import java.util.ArrayList;
 import java.util.List;
 
@@ -58,33 +57,16 @@ public final class CallbacksTest {
 
     public static void main(String[] args) throws Exception {
         Check.loadLibraries();
-        final String logFolder = Files.createTempDirectory("regnjava").toString();
-        IRegnNative.presetLogPath(logFolder);
+        final String logFolder = Check.freshFolder("Callbacks").toString();
         check.run("lost link", () -> lostLink(logFolder));
         check.run("removed handler", () -> removedHandler(logFolder));
         check.run("scanner data", () -> scannerData(logFolder));
         System.exit(check.finish());
     }
 
-    // A driver object enabled on the emulator.
-    private static long connected(Emulator emulator) {
-        final long regn = IRegnNative.createInterface(15, null);
-        final Object[][] settings = {{"Model", 27}, {"Protocol", 1}, {"AccessPassword", 0}, {"Port", "TCPIP"},
-            {"IPAddress", "127.0.0.1"}, {"IPPort", emulator.port}};
-        for (Object[] s : settings) {
-            final int put = s[1] instanceof Integer
-                    ? IRegnNative.putDeviceSingleSettingInt(regn, (String) s[0], (Integer) s[1])
-                    : IRegnNative.putDeviceSingleSettingString(regn, (String) s[0], (String) s[1]);
-            check.equal("setting " + s[0], 0, put);
-        }
-        check.equal("ApplySingleSettings", 0, IRegnNative.ApplySingleSettings(regn));
-        check.equal("putDeviceEnabled", 0, IRegnNative.putDeviceEnabled(regn, true));
-        return regn;
-    }
-
     private static void lostLink(String logFolder) throws Exception {
         try (Emulator emulator = new Emulator(logFolder + "/lost.log")) {
-            final long regn = connected(emulator);
+            final long regn = emulator.driverObject();
             final ErrorRecorder first = new ErrorRecorder(), second = new ErrorRecorder();
             check.equal("first handler", 0, IRegnNative.putErrorHandlerNative(regn, first));
             check.equal("second handler", 0, IRegnNative.putErrorHandlerNative(regn, second));
@@ -107,7 +89,7 @@ public final class CallbacksTest {
     // afterwards hears the next loss.
     private static void removedHandler(String logFolder) throws Exception {
         try (Emulator emulator = new Emulator(logFolder + "/removed.log")) {
-            final long regn = connected(emulator);
+            final long regn = emulator.driverObject();
             final ErrorRecorder removed = new ErrorRecorder(), later = new ErrorRecorder();
             check.equal("handler", 0, IRegnNative.putErrorHandlerNative(regn, removed));
             check.equal("null handler", 0, IRegnNative.putErrorHandlerNative(regn, null));
@@ -146,7 +128,7 @@ public final class CallbacksTest {
     // command, and gives what the last handler heard.
     private static String scanned(String logFolder, String bytes, Object... handlers) throws Exception {
         try (Emulator emulator = new Emulator(logFolder + "/scanner.log")) {
-            final long regn = connected(emulator);
+            final long regn = emulator.driverObject();
             check.equal("putScannerMode", 0, IRegnNative.putScannerMode(regn, 1));
             for (Object handler : handlers)
                 check.equal("scanner handler", 0, IRegnNative.putScannerHandlerNative(regn, handler));

@@ -3,11 +3,14 @@ package regntest;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
+import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.ArrayList;
+import java.util.Comparator;
 import java.util.List;
 import java.util.Objects;
 import java.util.function.BooleanSupplier;
+import java.util.stream.Stream;
 
 // A plain runner: each check prints its outcome, the program exits non-zero
 // when one failed.
@@ -79,6 +82,17 @@ final class Check {
     static void loadLibraries() {
         System.load(property("regn.library"));
         System.load(property("regn.support"));
+    }
+
+    // An empty folder of this name under the tests' log folder.
+    static Path freshFolder(String name) throws IOException {
+        final Path folder = Paths.get(property("regn.logs"), name);
+        if (Files.exists(folder)) {
+            try (Stream<Path> inside = Files.walk(folder)) {
+                inside.sorted(Comparator.reverseOrder()).forEach(p -> p.toFile().delete());
+            }
+        }
+        return Files.createDirectories(folder);
     }
 
     // The natives table: family and name per method.

@@ -1,5 +1,7 @@
 package regntest;
 
+import com.ovra.drivers.regn.IRegnNative;
+
 import java.io.BufferedReader;
 import java.io.IOException;
 import java.io.InputStreamReader;
@@ -30,6 +32,25 @@ final class Emulator implements AutoCloseable {
         in.write(line + "\n");
         in.flush();
         return out.readLine();
+    }
+
+    // A new driver object, configured for this register and enabled.
+    long driverObject() {
+        final long regn = IRegnNative.createInterface(15, null);
+        if (regn == 0)
+            throw new IllegalStateException("no driver object");
+        final Object[][] settings = {{"Model", 27}, {"Protocol", 1}, {"AccessPassword", 0}, {"Port", "TCPIP"},
+            {"IPAddress", "127.0.0.1"}, {"IPPort", port}};
+        for (Object[] s : settings) {
+            final int put = s[1] instanceof Integer
+                    ? IRegnNative.putDeviceSingleSettingInt(regn, (String) s[0], (Integer) s[1])
+                    : IRegnNative.putDeviceSingleSettingString(regn, (String) s[0], (String) s[1]);
+            if (put != 0)
+                throw new IllegalStateException("setting " + s[0] + " refused");
+        }
+        if (IRegnNative.ApplySingleSettings(regn) != 0 || IRegnNative.putDeviceEnabled(regn, true) != 0)
+            throw new IllegalStateException("no link to the emulator: " + IRegnNative.getResultDescription(regn));
+        return regn;
     }
 
     @Override

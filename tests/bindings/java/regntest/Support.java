@@ -27,4 +27,6 @@ final class Support {
     static native void setClass(String name, Class<?> cls);
     static native int findClassCalls();
     static native String attachForeignThread();
+    // The process environment as the driver reads it (null: not set).
+    static native String environment(String name);
 }
