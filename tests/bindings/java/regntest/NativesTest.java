@@ -31,6 +31,7 @@ public final class NativesTest {
             check.run(row[1] + " forwards", () -> forwards(fake, index, row[0], row[1]));
         }
         check.run("special cases", () -> specialCases(fake));
+        check.run("handlers released with their object", NativesTest::handlersReleased);
         System.exit(check.finish());
     }
 
@@ -271,6 +272,30 @@ public final class NativesTest {
     private static String partsOf(Date d) {
         return (d.getYear() + 1900) + "-" + (d.getMonth() + 1) + "-" + d.getDate() + " " + d.getHours() + ":"
                 + d.getMinutes() + ":" + d.getSeconds();
+    }
+
+    // The Java handlers stay reachable from the driver while their object
+    // lives, replaced ones too, and are let go when it is destroyed.
+    private static void handlersReleased() throws Exception {
+        final long fake = Support.fakeObject(Check.property("regn.fake"));
+        Object replaced = new Object(), error = new Object(), scanner = new Object();
+        final WeakReference<Object> replacedRef = new WeakReference<>(replaced);
+        final WeakReference<Object> errorRef = new WeakReference<>(error);
+        final WeakReference<Object> scannerRef = new WeakReference<>(scanner);
+        IRegnNative.putErrorHandlerNative(fake, replaced);
+        IRegnNative.putErrorHandlerNative(fake, error);
+        IRegnNative.putScannerHandlerNative(fake, scanner);
+        replaced = error = scanner = null;
+        System.gc();
+        check.that("kept while the object lives", replacedRef.get() != null && errorRef.get() != null
+                && scannerRef.get() != null);
+        Support.fakeReset();
+        IRegnNative.destroyInterface(fake);
+        check.equal("destroyInterface releases the object", "[destroy()]", Arrays.toString(Support.fakeCalls()));
+        check.that("let go after destroyInterface", Check.waitUntil(() -> {
+            System.gc();
+            return replacedRef.get() == null && errorRef.get() == null && scannerRef.get() == null;
+        }));
     }
 
     private static void specialCases(long fake) throws Throwable {
