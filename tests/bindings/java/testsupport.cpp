@@ -191,24 +191,37 @@ SUPPORT(jint, findClassCalls)(JNIEnv *, jclass)
 
 // On a thread the machine does not know: whether jniEnv attaches it as a
 // daemon, and gives the same environment a second time.
+namespace {
+
+std::wstring daemonState(JNIEnv *env)
+{
+    jclass threadClass = env->FindClass("java/lang/Thread");
+    jmethodID current = env->GetStaticMethodID(threadClass, "currentThread", "()Ljava/lang/Thread;");
+    jmethodID isDaemon = env->GetMethodID(threadClass, "isDaemon", "()Z");
+    jobject thread = env->CallStaticObjectMethod(threadClass, current);
+    std::wstring state = L"no current thread";
+    if (!env->ExceptionCheck() && thread) {
+        const jboolean daemon = env->CallBooleanMethod(thread, isDaemon);
+        if (!env->ExceptionCheck())
+            state = daemon ? L"daemon" : L"not daemon";
+    }
+    env->ExceptionClear();
+    env->DeleteLocalRef(thread);
+    env->DeleteLocalRef(threadClass);
+    return state;
+}
+
+}  // namespace
+
 SUPPORT(jstring, attachForeignThread)(JNIEnv *, jclass)
 {
-    std::wstring answer;
+    std::wstring answer = L"not attached";
     std::thread([&answer] {
         JNIEnv *first = jniEnv();
         JNIEnv *second = jniEnv();
-        if (!first) {
-            answer = L"not attached";
+        if (!first)
             return;
-        }
-        jclass threadClass = first->FindClass("java/lang/Thread");
-        jmethodID current = first->GetStaticMethodID(threadClass, "currentThread", "()Ljava/lang/Thread;");
-        jmethodID isDaemon = first->GetMethodID(threadClass, "isDaemon", "()Z");
-        jobject thread = first->CallStaticObjectMethod(threadClass, current);
-        answer = first->CallBooleanMethod(thread, isDaemon) ? L"daemon" : L"not daemon";
-        answer += first == second ? L", same environment" : L", another environment";
-        first->DeleteLocalRef(thread);
-        first->DeleteLocalRef(threadClass);
+        answer = daemonState(first) + (first == second ? L", same environment" : L", another environment");
         javaVM()->DetachCurrentThread();
     }).join();
     return ws2js(answer);
