@@ -153,6 +153,44 @@ private slots:
     void on_cmbDeviceList_currentIndexChanged(int index);
 
     // --- status and register queries, receipts and registration
+    // (regnmainwindow_queries.cpp, regnmainwindow_receipts.cpp)
+    void on_pbtnGetStatus_clicked();
+    void on_pbtnQueryGetStatus_clicked();
+    void on_pbtnGetRegister_clicked();
+    void on_pbtnOpenSession_clicked();
+    void on_pbtnOpenCheque_clicked();
+    void on_pbtnCloseCheque_clicked();
+    void on_pbtnCancelCheque_clicked();
+    void on_pbtnNewDocument_clicked();
+    void on_pbtnSell_clicked();
+    void on_pbtnSellReturn_clicked();
+    void on_pbtnBuy_clicked();
+    void on_pbtnBuyReturn_clicked();
+    void on_pbtnStorno_clicked();
+    void on_pbtnCorrection_clicked();
+    void on_pbtnReturnCorrection_clicked();
+    void on_pbtnBuyCorrection_clicked();
+    void on_pbtnBuyReturnCorrection_clicked();
+    void on_pbtnSellAnnulate_clicked();
+    void on_pbtnBuyAnnulate_clicked();
+    void on_spinQuantity_valueChanged(double quantity);
+    void on_spinPrice_valueChanged(double price);
+    void on_pbtnPayment_clicked();
+    void on_pbtnStornoPayment_clicked();
+    void on_pbtnDiscount_clicked();
+    void on_pbtnCharge_clicked();
+    void on_pbtnTax_clicked();
+    void on_pbtnStornoTax_clicked();
+    void on_pbtnResetChargeDiscount_clicked();
+    void on_pbtnCashIncome_clicked();
+    void on_pbtnCashOutcome_clicked();
+    void on_pbtnCashGetSumm_clicked();
+    void on_pbtnQueryGetSumm_clicked();
+    void on_pbtnAddFiscalProperty_clicked();
+    void on_pbtnRecWriteFiscalProperty_clicked();
+    void on_pbtnResetFiscalProperties_clicked();
+    void on_pbtnWriteFiscalProperty_clicked();
+    void on_pbtnReadFiscalProperty_clicked();
 
     // --- reports, programming, modes and service commands
     // (regnmainwindow_reports.cpp, regnmainwindow_service.cpp)
@@ -232,6 +270,22 @@ private:
     QString deviceFilePath() const;
 
     // --- helpers of the query and receipt slots
+    // The power-supply state's text: battery or mains, and whether it prints.
+    static QString powerSupply(int state);
+    // The text of register `number` after GetRegister; "" for a number
+    // without one, which reads nothing.
+    QString registerText(int number) const;
+    QString statusReport() const;
+    // The position table's columns: which of its properties a slot puts.
+    enum PositionKind { SalePosition, StornoPosition, CorrectionPosition, AnnulmentPosition };
+    void putPosition(PositionKind kind);
+    void registerPosition(PositionKind kind, Command command);
+    // GetStatus, then the device panel.
+    void refreshDevice();
+    // The shared scripts of the two payment, two discount and two cash slots.
+    void payment(Command command);
+    void discount(Command command);
+    void cash(Command command);
 
     // --- helpers of the report and service slots
     // Runs one command without arguments on the GUI thread.

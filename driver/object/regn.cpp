@@ -30,11 +30,6 @@ Regn::~Regn()
     driver_.reset();
 }
 
-void Regn::logEntry(const char *name)
-{
-    log().write_log(3, L">> %ls()", Utils::Encodings::utf8_to_wstr(name).c_str());
-}
-
 void Regn::storeFailure(const Exception &e)
 {
     error_.init(e);

@@ -9,9 +9,11 @@
 #include "regnaccessorlists.h"
 #include "regnintgetters.h"
 #include "regnpending.h"
+#include "regnreceiptlist.h"
 #include "regnsetters_int.h"
 #include "settings.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -96,6 +98,66 @@ public:
     int put_LogMessage(const wchar_t *text) override;
     int WriteLog() override;
 
+    // Receipts, discounts, taxes, payments, cash and registers.
+#define REGN_DECLARE_REGISTRATION(name, kind) int name() override;
+    REGN_REGISTRATION_COMMANDS(REGN_DECLARE_REGISTRATION)
+#undef REGN_DECLARE_REGISTRATION
+#define REGN_DECLARE_RECEIPT(name) int name() override;
+    REGN_RECEIPT_COMMANDS(REGN_DECLARE_RECEIPT)
+#undef REGN_DECLARE_RECEIPT
+
+    // Text printing.
+    int PrintString() override;
+    int PrintFormattedText() override;
+    int AddTextField() override;
+    int AddTextAttribute() override;
+    int AddFormattedTextAttribute() override;
+    int PrintHeader() override;
+    int PrintFooter() override;
+
+    // Pictures and barcodes, and the register's memories of them.
+    int PrintBarcode() override;
+    int AddBarcode() override;
+    int GetBarcode() override;
+    int PrintBarcodeByNumber() override;
+    int DeleteLastBarcode() override;
+    int ClearBarcodeArray() override;
+    int GetBarcodeArrayStatus() override;
+    int PrintPicture() override;
+    int AddPicture() override;
+    int AddPictureFromFile() override;
+    int GetPicture() override;
+    int PrintPictureByNumber() override;
+    int DeleteLastPicture() override;
+    int ClearPictureArray() override;
+    int GetPictureArrayStatus() override;
+    int GetPictureStatus() override;
+
+    // Service, clock and fiscal-memory commands; the checked date and time
+    // setters work without a device.
+    int SetDate() override;
+    int SetTime() override;
+    int SetDateTime() override;
+    int SetSerialNumber() override;
+    int Fiscalization() override;
+    int TechZero() override;
+    int ResetSummary() override;
+    int InitTables() override;
+    int EKLZActivate() override;
+    int EKLZCloseArchive() override;
+    int EKLZGetStatus() override;
+    int EKLZGetKPK() override;
+    int GetRange() override;
+    int DemoPrint() override;
+    int PowerOff() override;
+    int TestConnector() override;
+    int ExecSystemOperation() override;
+    int GetJournalStatus() override;
+    int put_Date(int day, int month, int year) override;
+    int put_DateEnd(int day, int month, int year) override;
+    int put_Time(int hour, int minute, int second) override;
+    int put_TimeEnd(int hour, int minute, int second) override;
+
     // Text, amount and status accessors: the members of the lists in
     // regnaccessorlists.h, then those that differ from their list's form.
 #define REGN_DECLARE_TEXT_GETTER(name, ...) int name(wchar_t *buffer, int size) override;
@@ -128,10 +190,6 @@ public:
 private:
     // Building blocks of the text, amount and status accessors.
     enum class DecimalPlaces { Two, OfAmounts, OfQuantities };
-    // The property's text up to its first NUL.
-    int getPlainText(const char *name, PropertyId::Id id, wchar_t *buffer, int size);
-    // A text setter whose entry line shows the text, control characters escaped.
-    int setShownText(const char *name, PropertyId::Id id, const wchar_t *text);
     // Refuses with -6 and the bad parameter a value that is not a finite number.
     int setFiniteAmount(const char *name, PropertyId::Id id, double value, int badParam);
     // Refuses with the code a value outside what ten digits with the decimal
@@ -197,7 +255,7 @@ protected:
     int getFlag(const char *name, PropertyId::Id id, int *out);
     // get_X(double *): the property read as floating-point.
     int getDouble(const char *name, PropertyId::Id id, double *out);
-    // get_X(wchar_t *, int): the property's text; gives the size it needs.
+    // get_X(wchar_t *, int): the property's text up to its first NUL; gives the size it needs.
     int getText(const char *name, PropertyId::Id id, wchar_t *buffer, int size);
     // put_X(int): stores the integer.
     int setInt(const char *name, PropertyId::Id id, int value);
@@ -205,14 +263,9 @@ protected:
     int setFlag(const char *name, PropertyId::Id id, int value);
     // put_X(double): stores the number ("%lf").
     int setDouble(const char *name, PropertyId::Id id, double value);
-    // put_X(const wchar_t *): stores a copy; null is the empty text.
+    // put_X(const wchar_t *): stores a copy; null is the empty text; the entry
+    // line shows it with control characters escaped.
     int setText(const char *name, PropertyId::Id id, const wchar_t *text);
-    // put_X(int) that only a register driver takes: without one, 0 and
-    // nothing stored; with one, the integer is stored, then handed on. A
-    // failure of the hand-over keeps the stored value and gives -1.
-    int setForwarded(const char *name, PropertyId::Id id, int value, void (AbstractRegnDriver::*forward)(int));
-    // put_X(int) that stores only while there is a register driver.
-    int setWithDriver(const char *name, PropertyId::Id id, int value);
     // get_X(int *, int *, int *): each out that is not null takes its
     // property as an integer, in order.
     int getInts(const char *name, const PropertyId::Id (&ids)[3], int *first, int *second, int *third);
@@ -268,11 +321,34 @@ private:
     void storeOutOfMemory();
     int notYetBuilt(const char *name);
 
+    // Text, pictures and service: a frame without the enabled test, for the
+    // commands whose line-width refresh makes that test.
+    template <class Body>
+    int refreshedCommand(const char *name, Body &&body);
+    // Re-reads the receipt line widths; -11 when a driver exists and the
+    // device is not enabled, nothing without a driver.
+    void refreshLineWidth();
+    // A date or time group: its three members checked, then stored together.
+    struct ClockGroup;
+    int putClockGroup(const ClockGroup &group, int first, int second, int third);
+
     bool isEnable() const;
     bool enable(int state);
     void info();
     int checkMode(int force);
     int deviceCommand(const char *name, int (AbstractRegnDriver::*operation)(Properties &));
+
+    // Receipts and payments: the frame of the commands that make their own
+    // enabled test, the registrations' common body, the refreshes of what
+    // the register holds and the amounts read from the property table.
+    int selfTestedCommand(const char *name, const std::function<void()> &body);
+    void registration(RegistrationType kind);
+    void updateChequeState();
+    void updatePointPosition();
+    int testFlag();
+    void discount(bool charge);
+    void payment(bool storno);
+    void moveCash(CashMoveDirection direction);
 
     // Settings.
     void setSettingDefaults();

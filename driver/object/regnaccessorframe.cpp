@@ -6,24 +6,39 @@
 namespace Nox {
 namespace Regn {
 
+namespace {
+// One entry line; the name is widened only for a line that is written.
+template <class... Args>
+void writeEntry(formatted_log_t &log, const wchar_t *format, const char *name, Args... args)
+{
+    if (log.isLogLevelActive(3))
+        log.write_log(3, format, Utils::Encodings::utf8_to_wstr(name).c_str(), args...);
+}
+}  // namespace
+
+void Regn::logEntry(const char *name)
+{
+    writeEntry(log(), L">> %ls()", name);
+}
+
 void Regn::logEntry(const char *name, int value)
 {
-    log().write_log(3, L">> %ls() %d", Utils::Encodings::utf8_to_wstr(name).c_str(), value);
+    writeEntry(log(), L">> %ls() %d", name, value);
 }
 
 void Regn::logEntry(const char *name, double value)
 {
-    log().write_log(3, L">> %ls() %lf", Utils::Encodings::utf8_to_wstr(name).c_str(), value);
+    writeEntry(log(), L">> %ls() %lf", name, value);
 }
 
 void Regn::logEntry(const char *name, const wchar_t *text)
 {
-    log().write_log(3, L">> %ls() %ls", Utils::Encodings::utf8_to_wstr(name).c_str(), text);
+    writeEntry(log(), L">> %ls() %ls", name, text);
 }
 
 void Regn::logEntry(const char *name, const void *pointer)
 {
-    log().write_log(3, L">> %ls() %p", Utils::Encodings::utf8_to_wstr(name).c_str(), pointer);
+    writeEntry(log(), L">> %ls() %p", name, pointer);
 }
 
 int Regn::getInt(const char *name, PropertyId::Id id, int *out)
@@ -43,10 +58,8 @@ int Regn::getDouble(const char *name, PropertyId::Id id, double *out)
 
 int Regn::getText(const char *name, PropertyId::Id id, wchar_t *buffer, int size)
 {
-    return getTextOf(name, buffer, size, [&]() -> const std::wstring & {
-        const Value &text = entry(id);  // read only: the entry stays unset
-        return text;
-    });
+    // Texts decoded from register answers may hold a NUL; the caller's text ends there.
+    return getTextOf(name, buffer, size, [&] { return std::wstring(entry(id).toWString()); });
 }
 
 int Regn::setInt(const char *name, PropertyId::Id id, int value)
@@ -66,25 +79,9 @@ int Regn::setDouble(const char *name, PropertyId::Id id, double value)
 
 int Regn::setText(const char *name, PropertyId::Id id, const wchar_t *text)
 {
-    return setter(name, text, [&] { entry(id) = text ? text : L""; });
-}
-
-int Regn::setForwarded(const char *name, PropertyId::Id id, int value, void (AbstractRegnDriver::*forward)(int))
-{
-    return setter(name, value, [&] {
-        if (!driver_)
-            return;
-        entry(id) = value;
-        (driver_.get()->*forward)(value);
-    });
-}
-
-int Regn::setWithDriver(const char *name, PropertyId::Id id, int value)
-{
-    return setter(name, value, [&] {
-        if (driver_)
-            entry(id) = value;
-    });
+    // Control characters are escaped in the entry line so a text cannot fake a log line.
+    const std::wstring shown = Utils::escape_log_text(text ? text : L"");
+    return setter(name, shown.c_str(), [&] { entry(id) = text ? text : L""; });
 }
 
 int Regn::getInts(const char *name, const PropertyId::Id (&ids)[3], int *first, int *second, int *third)

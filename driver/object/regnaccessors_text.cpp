@@ -11,25 +11,13 @@ namespace {
 const wchar_t kHiddenText[] = L"********";
 }  // namespace
 
-int Regn::getPlainText(const char *name, PropertyId::Id id, wchar_t *buffer, int size)
-{
-    // Texts decoded from register answers may hold a NUL; the caller's text ends there.
-    return getTextOf(name, buffer, size, [&] { return std::wstring(entry(id).toWString()); });
-}
-
-int Regn::setShownText(const char *name, PropertyId::Id id, const wchar_t *text)
-{
-    const std::wstring shown = Utils::escape_log_text(text ? text : L"");
-    return setter(name, shown.c_str(), [&] { entry(id) = text ? text : L""; });
-}
-
 #define REGN_DEFINE_TEXT_GETTER(name, id) \
-    int Regn::name(wchar_t *buffer, int size) { return getPlainText(#name, PropertyId::id, buffer, size); }
+    int Regn::name(wchar_t *buffer, int size) { return getText(#name, PropertyId::id, buffer, size); }
 REGN_TEXT_GETTERS(REGN_DEFINE_TEXT_GETTER)
 #undef REGN_DEFINE_TEXT_GETTER
 
 #define REGN_DEFINE_TEXT_SETTER(name, id) \
-    int Regn::name(const wchar_t *text) { return setShownText(#name, PropertyId::id, text); }
+    int Regn::name(const wchar_t *text) { return setText(#name, PropertyId::id, text); }
 REGN_TEXT_SETTERS(REGN_DEFINE_TEXT_SETTER)
 #undef REGN_DEFINE_TEXT_SETTER
 
@@ -38,7 +26,7 @@ int Regn::put_Caption(const wchar_t *text)
     // The caption that will be written is a password one: its text stays out of the log.
     if (Ovra::isPasswordCaption(entry(PropertyId::CaptionPurpose).toInt(0)))
         return setter("put_Caption", kHiddenText, [&] { entry(PropertyId::Caption) = text ? text : L""; });
-    return setShownText("put_Caption", PropertyId::Caption, text);
+    return setText("put_Caption", PropertyId::Caption, text);
 }
 
 int Regn::put_TaxPassword(const wchar_t *text)

@@ -10,76 +10,14 @@
     X(GetCaption, ()) \
     X(SetValue, ()) \
     X(GetValue, ()) \
-    X(SetTime, ()) \
-    X(SetDate, ()) \
-    X(put_Time, (int, int, int)) \
-    X(put_Date, (int, int, int)) \
-    X(NewDocument, ()) \
-    X(BeginDocument, ()) \
-    X(EndDocument, ()) \
-    X(PrintHeader, ()) \
-    X(PrintString, ()) \
-    X(PrintBarcode, ()) \
-    X(PrintFooter, ()) \
-    X(Payment, ()) \
-    X(GetSumm, ()) \
-    X(OpenCheck, ()) \
-    X(CloseCheck, ()) \
-    X(CancelCheck, ()) \
-    X(GetRegister, ()) \
-    X(OpenSession, ()) \
-    X(Registration, ()) \
-    X(Annulate, ()) \
-    X(Return, ()) \
-    X(Storno, ()) \
-    X(Buy, ()) \
-    X(BuyReturn, ()) \
-    X(BuyAnnulate, ()) \
-    X(CashIncome, ()) \
-    X(CashOutcome, ()) \
     X(Report, ()) \
-    X(PrintPicture, ()) \
     X(get_ClsPtr, (void **)) \
-    X(SummTax, ()) \
-    X(StornoTax, ()) \
-    X(Fiscalization, ()) \
-    X(Discount, ()) \
-    X(Charge, ()) \
-    X(SetSerialNumber, ()) \
-    X(ResetSummary, ()) \
-    X(TechZero, ()) \
     X(SetTableField, ()) \
     X(GetTableField, ()) \
     X(RunCommand, ()) \
-    X(ResetChargeDiscount, ()) \
-    X(InitTables, ()) \
-    X(EKLZActivate, ()) \
-    X(EKLZCloseArchive, ()) \
-    X(EKLZGetStatus, ()) \
-    X(put_DateEnd, (int, int, int)) \
-    X(GetRange, ()) \
     X(BeginReport, ()) \
     X(GetRecord, ()) \
     X(EndReport, ()) \
-    X(AddPictureFromFile, ()) \
-    X(PrintPictureByNumber, ()) \
-    X(GetPictureArrayStatus, ()) \
-    X(GetPictureStatus, ()) \
-    X(DeleteLastPicture, ()) \
-    X(ClearPictureArray, ()) \
-    X(GetPicture, ()) \
-    X(AddPicture, ()) \
-    X(AddTextField, ()) \
-    X(PrintFormattedText, ()) \
-    X(SetPointPosition, ()) \
-    X(StornoPayment, ()) \
-    X(PrintBarcodeByNumber, ()) \
-    X(ClearBarcodeArray, ()) \
-    X(DeleteLastBarcode, ()) \
-    X(GetBarcode, ()) \
-    X(TestConnector, ()) \
-    X(DemoPrint, ()) \
-    X(PowerOff, ()) \
     X(WriteData, ()) \
     X(OpenDirectory, ()) \
     X(ReadDirectory, ()) \
@@ -104,16 +42,9 @@
     X(CloseModem, ()) \
     X(GetModemStatus, ()) \
     X(GetPinPadStatus, ()) \
-    X(EKLZGetKPK, ()) \
     X(WriteFiscalProperty, ()) \
     X(ReadFiscalProperty, ()) \
     X(RunFNCommand, ()) \
-    X(AddBarcode, ()) \
-    X(GetBarcodeArrayStatus, ()) \
-    X(Correction, ()) \
-    X(ReturnCorrection, ()) \
-    X(BuyCorrection, ()) \
-    X(BuyReturnCorrection, ()) \
     X(AddFiscalProperty, ()) \
     X(ResetFiscalProperties, ()) \
     X(WriteWiFi, ()) \
@@ -124,10 +55,4 @@
     X(OpenWiFi, ()) \
     X(CloseWiFi, ()) \
     X(BeginFormFiscalProperty, ()) \
-    X(EndFormFiscalProperty, ()) \
-    X(SetDateTime, ()) \
-    X(AddTextAttribute, ()) \
-    X(AddFormattedTextAttribute, ()) \
-    X(put_TimeEnd, (int, int, int)) \
-    X(ExecSystemOperation, ()) \
-    X(GetJournalStatus, ())
+    X(EndFormFiscalProperty, ())

@@ -27,6 +27,8 @@ enum Code : int {
     FileError = -25,
     Unknown = -199,
 
+    ChequeClosed = -3801,
+    ChequeOpen = -3802,
     BadPrice = -3803,
     BadQuantity = -3804,
     NoPaper = -3807,
@@ -116,6 +118,7 @@ enum Number : int {
     EKLZKPKNumber = -97,
     BarcodeType = -96,
     Scale = -100,
+    OperationType = -109,
     DiscountType = -111,
     DiscountNumber = -113,
     ModemAddress = -204,
@@ -123,6 +126,14 @@ enum Number : int {
     ModemMode = -206,
     PinPadMode = -207,
     SystemOperationData = -208,
+    Second = -12,
+    Minute = -13,
+    Hour = -14,
+    Day = -15,
+    Month = -16,
+    Year = -17,
+    Height = -78,
+    Alignment = -99,
 };
 
 }  // namespace Param

@@ -13,7 +13,6 @@
 #include <new>
 #include <stdexcept>
 
-using Nox::Regn::AbstractRegnDriver;
 using Nox::Regn::PropertyId;
 using Nox::Regn::Regn;
 
@@ -220,37 +219,6 @@ TEST_F(AccessorFrame, OtherExceptionsAreLoggedAndPassedOn)
     EXPECT_EQ(resultCode(), -11);
     EXPECT_THROW(probe.setter("put_Width", 1, [] { throw std::logic_error("x"); }), std::logic_error);
     EXPECT_EQ(resultCode(), 0);
-}
-
-TEST_F(AccessorFrame, DriverSettersNeedARegisterDriver)
-{
-    configure(probe, kScripted);
-    script.calls.clear();
-    EXPECT_EQ(probe.setForwarded("put_ScannerMode", PropertyId::ScannerMode, 1, &AbstractRegnDriver::setScannerMode),
-              0);
-    EXPECT_EQ(probe.setWithDriver("put_SlotNumber", PropertyId::SlotNumber, 4), 0);
-    EXPECT_EQ(property(PropertyId::ScannerMode).toInt(), 1);
-    EXPECT_EQ(property(PropertyId::SlotNumber).toInt(), 4);
-    EXPECT_EQ(script.calls, std::vector<std::string>{"setScannerMode 1"});
-
-    // A refused hand-over keeps the new value and records the failure.
-    script.failMode = [] { Nox::raiseError(Nox::Result::NotSupported, Nox::Param::None, L""); };
-    EXPECT_EQ(probe.setForwarded("put_ModemMode", PropertyId::ModemMode, 1, &AbstractRegnDriver::setModemMode), -1);
-    EXPECT_EQ(property(PropertyId::ModemMode).toInt(), 1);
-    EXPECT_EQ(resultCode(), -12);
-    script.failMode = nullptr;
-
-    configure(probe, kNoDriverModel);
-    script.calls.clear();
-    const DriverLog log;
-    EXPECT_EQ(probe.setForwarded("put_ScannerMode", PropertyId::ScannerMode, 0, &AbstractRegnDriver::setScannerMode),
-              0);
-    EXPECT_EQ(probe.setWithDriver("put_SlotNumber", PropertyId::SlotNumber, 9), 0);
-    EXPECT_EQ(property(PropertyId::ScannerMode).toInt(), 1);
-    EXPECT_EQ(property(PropertyId::SlotNumber).toInt(), 4);
-    EXPECT_TRUE(script.calls.empty());
-    const std::vector<std::string> lines{">> put_ScannerMode() 0", ">> put_SlotNumber() 9"};
-    EXPECT_EQ(log.lines(), lines);
 }
 
 TEST_F(AccessorFrame, AccessorsBuiltOnTheForms)

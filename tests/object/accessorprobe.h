@@ -25,11 +25,9 @@ public:
     using Nox::Regn::Regn::getValue;
     using Nox::Regn::Regn::setDouble;
     using Nox::Regn::Regn::setFlag;
-    using Nox::Regn::Regn::setForwarded;
     using Nox::Regn::Regn::setInt;
     using Nox::Regn::Regn::setter;
     using Nox::Regn::Regn::setText;
-    using Nox::Regn::Regn::setWithDriver;
 };
 
 // What the guarded work throws, and what the record, the result and the log

@@ -15,6 +15,8 @@ void addCommandGroups(RegisterModel &model)
     addDataCommands(model);
     addStorageCommands(model);
     addTunnelCommands(model);
+    addAdjustmentCommands(model);
+    addGraphicLineCommands(model);
 }
 
 }  // namespace regnemu

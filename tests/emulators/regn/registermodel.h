@@ -87,10 +87,19 @@ public:
         int chequeState = 0;
         long long chequeTotal = 0;
         long long paid = 0;
+        long long taxTotal = 0;  // the taxes booked, less their storno
         long long cashSumm = 0;
         int receiptChars = 42, journalChars = 42, slipChars = 0;
         int pointPosition = 2;
         std::vector<std::string> printed;
+        // Picture lines printed one by one: each line's dot bytes, its repeat
+        // count and its left offset in dots.
+        struct PictureLine {
+            Bytes dots;
+            int repeat = 0;
+            int offset = 0;
+        };
+        std::vector<PictureLine> pictureLines;
         std::map<int, Bytes> registers;
         std::deque<int> heldModeBytes;
         // Memory card: files by path, the open file and the directory listing.
@@ -154,6 +163,9 @@ public:
             // connect or disconnect is asked for.
             std::deque<int> onConnect, onDisconnect;
             Bytes written;                     // every byte of the 0xE1 commands
+            // When set, the device behind the tunnel: it gets the bytes of
+            // each 0xE1 command (lock held) and answers into `polled`.
+            std::function<void(const Bytes &)> peer;
         } tunnels[3];
     };
     // Data streams besides the fixed answers kept by command code.
@@ -197,5 +209,7 @@ void addReportCommands(RegisterModel &model);
 void addDataCommands(RegisterModel &model);
 void addStorageCommands(RegisterModel &model);
 void addTunnelCommands(RegisterModel &model);
+void addAdjustmentCommands(RegisterModel &model);
+void addGraphicLineCommands(RegisterModel &model);
 
 }  // namespace regnemu

@@ -44,8 +44,11 @@ Emulator::~Emulator() = default;
 void Emulator::start()
 {
     thread_ = std::thread([this] {
-        while (!stop_)
+        while (!stop_) {
+            if (dropWanted_.exchange(false))
+                link_.dropConnection();
             serve();
+        }
     });
 }
 
@@ -88,6 +91,20 @@ bool Emulator::takePush(Bytes &data)
     data = pushes_.front();
     pushes_.pop_front();
     return true;
+}
+
+void Emulator::sendBeforeNextAnswer(const Bytes &data)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    beforeAnswer_.push_back(data);
+}
+
+std::deque<Bytes> Emulator::takeBeforeAnswers()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::deque<Bytes> taken;
+    taken.swap(beforeAnswer_);
+    return taken;
 }
 
 void Emulator::unpush(const Bytes &data)

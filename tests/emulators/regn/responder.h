@@ -46,6 +46,12 @@ public:
     // Bytes the register sends by itself once the line allows it.
     void push(const Bytes &data);
     bool pushPending() const;
+    // Data the register sends as answers of their own just before the next
+    // command's answer, in order (scanner frames: data beginning 0xFE; version 2).
+    void sendBeforeNextAnswer(const Bytes &data);
+    // Ends the current connection from the serving thread, as a register that
+    // lost power would, at the next moment the line is idle (TCP only).
+    void dropConnectionWhenIdle() { dropWanted_ = true; }
     Link &link() { return link_; }
 
 protected:
@@ -58,6 +64,8 @@ protected:
     Bytes execute(const Bytes &command);
     bool takePush(Bytes &data);
     void unpush(const Bytes &data);
+    // All queued at this moment: what is queued later waits for the next answer.
+    std::deque<Bytes> takeBeforeAnswers();
     bool stopping() const { return stop_; }
 
     Link &link_;
@@ -66,10 +74,12 @@ protected:
 private:
     std::thread thread_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> dropWanted_{false};
     Responder responder_;
     std::map<int, int> faults_;
     std::vector<Bytes> commands_;
     std::deque<Bytes> pushes_;
+    std::deque<Bytes> beforeAnswer_;
 };
 
 }

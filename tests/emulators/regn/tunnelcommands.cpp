@@ -38,6 +38,8 @@ Reply data(RegisterModel &m, const Bytes &c)
     if (!t || c.size() < 3)
         return Reply::error(kBadParameter);
     t->written.insert(t->written.end(), c.begin() + 3, c.end());
+    if (t->peer)
+        t->peer(Bytes(c.begin() + 3, c.end()));
     return Reply::ok();
 }
 

@@ -162,6 +162,11 @@ void V2Emulator::serveHost()
     }
     if (takeFault(SilentAnswer))
         return;
+    // Each in an exchange of its own, as the register sends scanner data.
+    if (!lostAck)
+        for (const Bytes &before : takeBeforeAnswers())
+            if (!sendAnswer(before, false))
+                return;
     sendAnswer(answer, lostAck);
 }
 

@@ -71,6 +71,10 @@ public:
 
     // The library's name: "regn" or "quillet".
     virtual std::string library() const = 0;
+
+    // The next call of `op` throws a std::runtime_error after it is logged, as
+    // an operation that lets an exception through.
+    virtual void throwNext(const std::string &op) = 0;
 };
 
 using FakeRegnControlFunction = FakeRegnControl *(*)();

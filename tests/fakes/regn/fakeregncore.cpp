@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 
 #ifndef FAKE_REGN_LIBRARY
 #error "FAKE_REGN_LIBRARY names the library this double is built as"
@@ -39,6 +40,7 @@ public:
         releases_.clear();
         createNull_ = false;
         blockOp_.clear();
+        throwOp_.clear();
         released_ = true;
         blockedChanged_.notify_all();
     }
@@ -148,6 +150,11 @@ public:
         blockedChanged_.notify_all();
     }
     std::string library() const override { return FAKE_REGN_LIBRARY; }
+    void throwNext(const std::string &op) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        throwOp_ = op;
+    }
 
     // --- used by the double and the entry points
     Script record(const void *object, const std::string &op, int slot, std::wstring args)
@@ -159,6 +166,10 @@ public:
             ++blocked_;
             blockedChanged_.wait(lock, [this] { return released_; });
             --blocked_;
+        }
+        if (!throwOp_.empty() && op == throwOp_) {
+            throwOp_.clear();
+            throw std::runtime_error("scripted failure of " + op);
         }
         auto it = scripts_.find(op);
         Script script = it == scripts_.end() ? Script() : it->second;
@@ -241,6 +252,7 @@ private:
     std::vector<std::pair<const void *, std::string>> releases_;
     bool createNull_ = false;
     std::string blockOp_;
+    std::string throwOp_;
     bool released_ = true;
     int blocked_ = 0;
     int live_ = 0;

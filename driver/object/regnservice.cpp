@@ -1,0 +1,221 @@
+// Service commands: the register's clock and serial number, fiscalization, the
+// resets, the protected journal, the fiscal memory's range, and the checked
+// date and time setters, which need no device.
+#include "regnframe.h"
+
+#include "abstractregndriver.h"
+#include "sysutils.h"
+
+namespace Nox {
+namespace Regn {
+
+namespace {
+
+int intProperty(Properties &properties, PropertyId::Id id)
+{
+    return property(properties, id).toInt(0);
+}
+
+}  // namespace
+
+// Members in argument order; `checks` gives the order of the range tests.
+struct Regn::ClockGroup {
+    struct Member {
+        PropertyId::Id id;
+        int low;
+        int high;
+        int param;
+    };
+    const char *name;
+    const wchar_t *format;
+    Member members[3];
+    int checks[3];
+};
+
+namespace {
+
+const wchar_t kDateFormat[] = L">> %ls() %d.%d.%d";
+const wchar_t kTimeFormat[] = L">> %ls() %02d:%02d:%02d";
+constexpr int kFirstYear = 1998, kLastYear = 2089;
+
+}  // namespace
+
+int Regn::putClockGroup(const ClockGroup &group, int first, int second, int third)
+{
+    log().write_log(3, group.format, Utils::Encodings::utf8_to_wstr(group.name).c_str(), first, second, third);
+    error_.reset();
+    const int values[3] = {first, second, third};
+    return guarded([&] {
+        for (int i : group.checks) {
+            const ClockGroup::Member &m = group.members[i];
+            // Unsigned after the lower bound: a negative value is out of range too.
+            if ((unsigned long long)((long long)values[i] - m.low) > (unsigned long long)(m.high - m.low))
+                raiseError(Result::BadValue, m.param, L"");
+        }
+        for (int i = 0; i < 3; ++i)
+            property(properties_, group.members[i].id) = values[i];
+        return 0;
+    });
+}
+
+int Regn::put_Date(int day, int month, int year)
+{
+    static const ClockGroup date{"put_Date",
+                                 kDateFormat,
+                                 {{PropertyId::DateDay, 1, 31, Param::Day},
+                                  {PropertyId::DateMonth, 1, 12, Param::Month},
+                                  {PropertyId::DateYear, kFirstYear, kLastYear, Param::Year}},
+                                 {2, 1, 0}};
+    return putClockGroup(date, day, month, year);
+}
+
+int Regn::put_DateEnd(int day, int month, int year)
+{
+    static const ClockGroup dateEnd{"put_DateEnd",
+                                    kDateFormat,
+                                    {{PropertyId::DateEndDay, 1, 31, Param::Day},
+                                     {PropertyId::DateEndMonth, 1, 12, Param::Month},
+                                     {PropertyId::DateEndYear, kFirstYear, kLastYear, Param::Year}},
+                                    {2, 1, 0}};
+    return putClockGroup(dateEnd, day, month, year);
+}
+
+int Regn::put_Time(int hour, int minute, int second)
+{
+    static const ClockGroup time{"put_Time",
+                                 kTimeFormat,
+                                 {{PropertyId::TimeHour, 0, 23, Param::Hour},
+                                  {PropertyId::TimeMinute, 0, 59, Param::Minute},
+                                  {PropertyId::TimeSecond, 0, 59, Param::Second}},
+                                 {0, 1, 2}};
+    return putClockGroup(time, hour, minute, second);
+}
+
+int Regn::put_TimeEnd(int hour, int minute, int second)
+{
+    static const ClockGroup timeEnd{"put_TimeEnd",
+                                    kTimeFormat,
+                                    {{PropertyId::TimeEndHour, 0, 23, Param::Hour},
+                                     {PropertyId::TimeEndMinute, 0, 59, Param::Minute},
+                                     {PropertyId::TimeEndSecond, 0, 59, Param::Second}},
+                                    {0, 1, 2}};
+    return putClockGroup(timeEnd, hour, minute, second);
+}
+
+int Regn::SetDate()
+{
+    return command("SetDate", [&] {
+        driver_->setDate(intProperty(properties_, PropertyId::DateDay), intProperty(properties_, PropertyId::DateMonth),
+                         intProperty(properties_, PropertyId::DateYear), properties_);
+    });
+}
+
+int Regn::SetTime()
+{
+    return command("SetTime", [&] {
+        driver_->setTime(intProperty(properties_, PropertyId::TimeHour),
+                         intProperty(properties_, PropertyId::TimeMinute),
+                         intProperty(properties_, PropertyId::TimeSecond), properties_);
+    });
+}
+
+int Regn::SetDateTime()
+{
+    return command("SetDateTime", [&] {
+        driver_->setDateTime(intProperty(properties_, PropertyId::DateDay),
+                             intProperty(properties_, PropertyId::DateMonth),
+                             intProperty(properties_, PropertyId::DateYear),
+                             intProperty(properties_, PropertyId::TimeHour),
+                             intProperty(properties_, PropertyId::TimeMinute),
+                             intProperty(properties_, PropertyId::TimeSecond), properties_);
+    });
+}
+
+int Regn::SetSerialNumber()
+{
+    return command("SetSerialNumber", [&] {
+        const std::wstring number = static_cast<const Value &>(property(properties_, PropertyId::SerialNumber));
+        driver_->setSerialNumber(number, properties_);
+    });
+}
+
+// Clears the error record like every command: an earlier failure left readable
+// after an irreversible success would invite a second fiscalization.
+int Regn::Fiscalization()
+{
+    return deviceCommand("Fiscalization", &AbstractRegnDriver::fiscalization);
+}
+
+int Regn::TechZero()
+{
+    return deviceCommand("TechZero", &AbstractRegnDriver::techZero);
+}
+
+int Regn::ResetSummary()
+{
+    return deviceCommand("ResetSummary", &AbstractRegnDriver::resetSummary);
+}
+
+int Regn::InitTables()
+{
+    return deviceCommand("InitTables", &AbstractRegnDriver::initTables);
+}
+
+int Regn::EKLZActivate()
+{
+    return deviceCommand("EKLZActivate", &AbstractRegnDriver::eklzActivate);
+}
+
+int Regn::EKLZCloseArchive()
+{
+    return deviceCommand("EKLZCloseArchive", &AbstractRegnDriver::eklzCloseArchive);
+}
+
+int Regn::EKLZGetStatus()
+{
+    return command("EKLZGetStatus", [&] {
+        long long amount = 0;
+        driver_->eklzStatus(amount, properties_);
+        property(properties_, PropertyId::Summ) =
+            extra_long_to_double(amount, intProperty(properties_, PropertyId::SummPointPosition));
+    });
+}
+
+int Regn::EKLZGetKPK()
+{
+    return deviceCommand("EKLZGetKPK", &AbstractRegnDriver::eklzKpk);
+}
+
+int Regn::GetRange()
+{
+    return deviceCommand("GetRange", &AbstractRegnDriver::fiscalRange);
+}
+
+int Regn::DemoPrint()
+{
+    return deviceCommand("DemoPrint", &AbstractRegnDriver::demoPrint);
+}
+
+int Regn::PowerOff()
+{
+    return deviceCommand("PowerOff", &AbstractRegnDriver::poweroff);
+}
+
+int Regn::TestConnector()
+{
+    return command("TestConnector",
+                   [&] { driver_->testConnector(intProperty(properties_, PropertyId::SlotNumber), properties_); });
+}
+
+int Regn::ExecSystemOperation()
+{
+    return deviceCommand("ExecSystemOperation", &AbstractRegnDriver::systemOperation);
+}
+
+int Regn::GetJournalStatus()
+{
+    return deviceCommand("GetJournalStatus", &AbstractRegnDriver::getJournalStatus);
+}
+
+}  // namespace Regn
+}  // namespace Nox
