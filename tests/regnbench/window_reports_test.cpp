@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QTimeEdit>
@@ -27,6 +28,8 @@ namespace {
 
 enum Call { Sync, Async };
 enum Busy { NotBusy, Printing, Waiting };
+// Whether the device panel is read again after the command.
+enum Panel { Kept, Refreshed };
 
 const QString PrintingText = "Идет печать...";
 const QString WaitingText = "Подождите...";
@@ -38,6 +41,7 @@ struct SlotRow
     QStringList log;      // puts, the command and follow-up commands, in order
     Call call;
     Busy busy;
+    Panel panel;
     std::function<void(RegnMainWindow *)> adjust = {};  // a change to the form below
     std::function<void(FakeRegnControl *)> script = {};  // answers the slot needs to end
     const char *answer = nullptr;                         // the button of the box it shows
@@ -127,11 +131,11 @@ const std::vector<SlotRow> &slotRows()
         {"pbtnRegistrationReport", "Report",
          {"put_DocNumber(3)", "put_DocNumberEnd(9)", "put_ClearFlag(1)", "put_ReportType(2)", "put_Session(4)",
           "put_SessionEnd(6)", "Report()", "GetStatus()"},
-         Async, Printing},
+         Async, Printing, Refreshed},
         {"pbtnRegistrationReport", "Report",
          {"put_DocNumber(3)", "put_DocNumberEnd(9)", "put_ClearFlag(0)", "put_ReportType(-1)", "put_Session(4)",
           "put_SessionEnd(6)", "Report()", "GetStatus()"},
-         Async, Printing,
+         Async, Printing, Refreshed,
          [](RegnMainWindow *w) {
              field<QCheckBox>(w, "cbClearFlag")->setChecked(false);
              field<QComboBox>(w, "cmbRegistrationReportType")->setCurrentIndex(-1);
@@ -139,88 +143,88 @@ const std::vector<SlotRow> &slotRows()
         {"pbtnFPReport", "Report",
          {"put_Date(1, 12, 2026)", "put_DateEnd(18, 12, 2026)", "put_Session(5)", "put_SessionEnd(7)",
           "put_ReportType(26)", "put_EKLZKPKNumber(11)", "Report()"},
-         Async, Printing},
-        {"pbtnGetRange", "GetRange", {"GetRange()"}, Sync, NotBusy},
-        {"pbtnPrintFNReport", "Report", {"put_EKLZKPKNumber(12)", "put_ReportType(47)", "Report()"}, Sync, NotBusy},
+         Async, Printing, Kept},
+        {"pbtnGetRange", "GetRange", {"GetRange()"}, Sync, NotBusy, Kept},
+        {"pbtnPrintFNReport", "Report", {"put_EKLZKPKNumber(12)", "put_ReportType(47)", "Report()"}, Sync, NotBusy, Kept},
         // The information and device test prints, whatever the report list holds.
-        {"pbtnPrintInfo", "Report", {"put_ReportType(43)", "Report()"}, Sync, NotBusy},
-        {"pbtnTestDevice", "Report", {"put_ReportType(44)", "Report()"}, Sync, NotBusy},
+        {"pbtnPrintInfo", "Report", {"put_ReportType(43)", "Report()"}, Sync, NotBusy, Kept},
+        {"pbtnTestDevice", "Report", {"put_ReportType(44)", "Report()"}, Sync, NotBusy, Kept},
         // device data reports
         {"pbtnBeginReport", "BeginReport", {"put_ReportType(46)", "put_UnitType(4)", "BeginReport()"}, Async,
-         Waiting},
-        {"pbtnGetRecord", "GetRecord", {"GetRecord()"}, Async, Waiting},
+         Waiting, Kept},
+        {"pbtnGetRecord", "GetRecord", {"GetRecord()"}, Async, Waiting, Kept},
         // One record, then the end of the report.
-        {"pbtnGetAllRecords", "GetRecord", {"GetRecord()", "GetRecord()"}, Async, Waiting, {},
+        {"pbtnGetAllRecords", "GetRecord", {"GetRecord()", "GetRecord()"}, Async, Waiting, Kept, {},
          [](FakeRegnControl *fake) {
              fake->queueResults("GetRecord", {0});
              fake->queueNumbers("get_ResultCode", {{0}});
              fake->setResult("GetRecord", -1);
              fake->setNumbers("get_ResultCode", {-17});
          }},
-        {"pbtnEndReport", "EndReport", {"EndReport()"}, Async, Waiting},
+        {"pbtnEndReport", "EndReport", {"EndReport()"}, Async, Waiting, Kept},
         // tables, captions and values
-        {"pbtnGetField", "GetTableField", TableField + "GetTableField()", Sync, NotBusy},
+        {"pbtnGetField", "GetTableField", TableField + "GetTableField()", Sync, NotBusy, Kept},
         {"pbtnSetField", "SetTableField", TableField + "put_Caption(\"Касса\t1\")" + "SetTableField()", Sync,
-         NotBusy},
-        {"pbtnGetCaption", "GetCaption", {"put_CaptionPurpose(1)", "GetCaption()"}, Sync, NotBusy},
+         NotBusy, Kept},
+        {"pbtnGetCaption", "GetCaption", {"put_CaptionPurpose(1)", "GetCaption()"}, Sync, NotBusy, Kept},
         {"pbtnSetCaption", "SetCaption", {"put_CaptionPurpose(1)", "put_Caption(\"Чек\n2\")", "SetCaption()"}, Sync,
-         NotBusy},
-        {"pbtnGetValue", "GetValue", {"put_ValuePurpose(1)", "GetValue()"}, Sync, NotBusy},
-        {"pbtnSetValue", "SetValue", {"put_ValuePurpose(1)", "put_Value(42.5)", "SetValue()"}, Sync, NotBusy},
+         NotBusy, Kept},
+        {"pbtnGetValue", "GetValue", {"put_ValuePurpose(1)", "GetValue()"}, Sync, NotBusy, Kept},
+        {"pbtnSetValue", "SetValue", {"put_ValuePurpose(1)", "put_Value(42.5)", "SetValue()"}, Sync, NotBusy, Kept},
         // modes
-        {"pbtnSetMode", "SetMode", {"put_Mode(4)", "put_UserPassword(\"30\")", "SetMode()"}, Sync, NotBusy},
-        {"pbtnSetMode", "SetMode", {"put_Mode(4)", "SetMode()"}, Sync, NotBusy,
+        {"pbtnSetMode", "SetMode", {"put_Mode(4)", "put_UserPassword(\"30\")", "SetMode()"}, Sync, NotBusy, Refreshed},
+        {"pbtnSetMode", "SetMode", {"put_Mode(4)", "SetMode()"}, Sync, NotBusy, Refreshed,
          [](RegnMainWindow *w) { field<QLineEdit>(w, "lePassword")->clear(); }},
-        {"pbtnResetMode", "ResetMode", {"ResetMode()"}, Sync, NotBusy},
+        {"pbtnResetMode", "ResetMode", {"ResetMode()"}, Sync, NotBusy, Refreshed},
         // document parts and copies
-        {"pbtnPrintHeader", "PrintHeader", {"PrintHeader()"}, Sync, NotBusy},
-        {"pbtnPrintFooter", "PrintFooter", {"PrintFooter()"}, Sync, NotBusy},
-        {"pbtnContinuePrint", "ContinuePrint", {"ContinuePrint()"}, Sync, Waiting},
-        {"pbtnPrintLastCheckCopy", "PrintLastCheckCopy", {"PrintLastCheckCopy()"}, Async, Printing},
+        {"pbtnPrintHeader", "PrintHeader", {"PrintHeader()"}, Sync, NotBusy, Kept},
+        {"pbtnPrintFooter", "PrintFooter", {"PrintFooter()"}, Sync, NotBusy, Refreshed},
+        {"pbtnContinuePrint", "ContinuePrint", {"ContinuePrint()"}, Sync, Waiting, Kept},
+        {"pbtnPrintLastCheckCopy", "PrintLastCheckCopy", {"PrintLastCheckCopy()"}, Async, Printing, Kept},
         // service
         {"pbtnSetDate", "SetDateTime", {"put_Date(19, 12, 2026)", "put_Time(8, 5, 3)", "SetDateTime()"}, Sync,
-         NotBusy},
+         NotBusy, Kept},
         {"pbtnSetPointPosition", "SetPointPosition", {"put_SummPointPosition(0)", "SetPointPosition()"}, Sync,
-         NotBusy},
-        {"pbtnInitTables", "InitTables", {"InitTables()"}, Async, Waiting},
-        {"pbtnResetSummary", "ResetSummary", {"ResetSummary()"}, Async, Waiting},
-        {"pbtnTechZero", "TechZero", {"TechZero()"}, Async, Waiting},
-        {"pbtnDemoPrint", "DemoPrint", {"put_PrintPurpose(1)", "DemoPrint()"}, Async, Printing},
-        {"pbtnTestConnector", "TestConnector", {"put_SlotNumber(2)", "TestConnector()"}, Async, Waiting, {}, {},
+         NotBusy, Kept},
+        {"pbtnInitTables", "InitTables", {"InitTables()"}, Async, Waiting, Kept},
+        {"pbtnResetSummary", "ResetSummary", {"ResetSummary()"}, Async, Waiting, Kept},
+        {"pbtnTechZero", "TechZero", {"TechZero()"}, Async, Waiting, Kept},
+        {"pbtnDemoPrint", "DemoPrint", {"put_PrintPurpose(1)", "DemoPrint()"}, Async, Printing, Kept},
+        {"pbtnTestConnector", "TestConnector", {"put_SlotNumber(2)", "TestConnector()"}, Async, Waiting, Kept, {}, {},
          "OK"},
         // fiscal memory, protected journal and fiscal storage
         {"pbtnSetSerialNumber", "SetSerialNumber", {"put_SerialNumber(\"0012345678\")", "SetSerialNumber()"}, Sync,
-         NotBusy},
+         NotBusy, Kept},
         {"pbtnFiscalization", "Fiscalization",
          {"put_MachineNumber(\"0000000001\")", "put_INN(\"7700000000\")", "put_TaxPassword(\"123456\")",
           "Fiscalization()"},
-         Sync, NotBusy},
-        {"pbtnEKLZActivation", "EKLZActivate", {"EKLZActivate()"}, Sync, NotBusy},
-        {"pbtnEKLZClose", "EKLZCloseArchive", {"EKLZCloseArchive()"}, Sync, NotBusy},
+         Sync, NotBusy, Kept},
+        {"pbtnEKLZActivation", "EKLZActivate", {"EKLZActivate()"}, Sync, NotBusy, Kept},
+        {"pbtnEKLZClose", "EKLZCloseArchive", {"EKLZCloseArchive()"}, Sync, NotBusy, Kept},
         // The fiscal storage buttons run the protected journal's commands.
-        {"pbtnFNActivation", "EKLZActivate", {"EKLZActivate()"}, Sync, NotBusy},
-        {"pbtnFNClose", "EKLZCloseArchive", {"EKLZCloseArchive()"}, Sync, NotBusy},
-        {"pbtnEKLZStatus", "EKLZGetStatus", {"EKLZGetStatus()"}, Sync, NotBusy},
-        {"pbtnEKLZGetKPK", "EKLZGetKPK", {"put_EKLZKPKNumber(77)", "EKLZGetKPK()"}, Sync, NotBusy},
-        {"pbtnGetUnitVersion", "GetUnitVersion", {"put_UnitType(3)", "GetUnitVersion()"}, Sync, NotBusy},
+        {"pbtnFNActivation", "EKLZActivate", {"EKLZActivate()"}, Sync, NotBusy, Kept},
+        {"pbtnFNClose", "EKLZCloseArchive", {"EKLZCloseArchive()"}, Sync, NotBusy, Kept},
+        {"pbtnEKLZStatus", "EKLZGetStatus", {"EKLZGetStatus()"}, Sync, NotBusy, Kept},
+        {"pbtnEKLZGetKPK", "EKLZGetKPK", {"put_EKLZKPKNumber(77)", "EKLZGetKPK()"}, Sync, NotBusy, Kept},
+        {"pbtnGetUnitVersion", "GetUnitVersion", {"put_UnitType(3)", "GetUnitVersion()"}, Sync, NotBusy, Kept},
         // raw commands
         {"pbtnRunCommand", "RunCommand",
          {"put_NeedResultFlag(1)", "put_TimeoutACK(600)", "put_TimeoutENQ(4000)",
           "put_CommandBuffer(\"10 1E 00 00 00\")", "RunCommand()"},
-         Async, Waiting},
+         Async, Waiting, Kept},
         {"pbtnWriteData", "WriteData", {"put_SlotNumber(2)", "put_CommandBuffer(\"10 1E 00 00 00\")", "WriteData()"},
-         Sync, NotBusy},
-        {"pbtnRunFNCommand", "RunFNCommand", {"put_CommandBuffer(\"FF 01\")", "RunFNCommand()"}, Async, Waiting},
+         Sync, NotBusy, Kept},
+        {"pbtnRunFNCommand", "RunFNCommand", {"put_CommandBuffer(\"FF 01\")", "RunFNCommand()"}, Async, Waiting, Kept},
         // printer peripherals
-        {"pbtnBeep", "Beep", {"Beep()"}, Sync, NotBusy},
-        {"pbtnSound", "Sound", {"put_Frequency(1500)", "put_Duration(200)", "Sound()"}, Async, Waiting},
-        {"pbtnOpedDrawer", "OpenDrawer", {"OpenDrawer()"}, Sync, NotBusy},
+        {"pbtnBeep", "Beep", {"Beep()"}, Sync, NotBusy, Kept},
+        {"pbtnSound", "Sound", {"put_Frequency(1500)", "put_Duration(200)", "Sound()"}, Async, Waiting, Kept},
+        {"pbtnOpedDrawer", "OpenDrawer", {"OpenDrawer()"}, Sync, NotBusy, Kept},
         {"pbtnAdvancedOpenDrawer", "AdvancedOpenDrawer",
          {"put_DrawerOnTimeout(50)", "put_DrawerOffTimeout(60)", "put_DrawerOnQuantity(3)", "AdvancedOpenDrawer()"},
-         Async, Waiting},
-        {"pbtnFullCut", "FullCut", {"FullCut()"}, Sync, NotBusy},
-        {"pbtnPartialCut", "PartialCut", {"PartialCut()"}, Sync, NotBusy},
-        {"pbtnPowerOff", "PowerOff", {"PowerOff()"}, Sync, NotBusy},
+         Async, Waiting, Kept},
+        {"pbtnFullCut", "FullCut", {"FullCut()"}, Sync, NotBusy, Kept},
+        {"pbtnPartialCut", "PartialCut", {"PartialCut()"}, Sync, NotBusy, Kept},
+        {"pbtnPowerOff", "PowerOff", {"PowerOff()"}, Sync, NotBusy, Kept},
     };
     return rows;
 }
@@ -256,6 +260,8 @@ TEST_F(ReportSlotTest, EachSlotPutsItsFieldsInOrderAndRunsItsCommandWhereItShoul
         regn->setResult(row.command, 0);
         regn->setNumbers("get_ResultCode", {});
         EXPECT_EQ(log(), row.log);
+        const bool panelRead = !log(AllCalls).filter(QRegularExpression("^get_CharLineLength\\(")).isEmpty();
+        EXPECT_EQ(panelRead, row.panel == Refreshed);
         ASSERT_TRUE(held.reached);
         EXPECT_EQ(held.onWorkerThread, row.call == Async);
         EXPECT_EQ(held.windowEnabled, row.busy == NotBusy);
