@@ -3,19 +3,23 @@
 // the device settings, the register driver built from them and the result of
 // the last operation.
 
+#include "fiscalproperty.h"
 #include "iregn.h"
 #include "noxerror.h"
 #include "propertyid.h"
 #include "regnaccessorlists.h"
 #include "regnintgetters.h"
+#include "regnpassthrough.h"
 #include "regnpending.h"
 #include "regnreceiptlist.h"
 #include "regnsetters_int.h"
+#include "reports.h"
 #include "settings.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Nox {
 namespace Regn {
@@ -106,30 +110,28 @@ public:
     REGN_RECEIPT_COMMANDS(REGN_DECLARE_RECEIPT)
 #undef REGN_DECLARE_RECEIPT
 
+    // Text, picture, barcode and service commands that pass straight to the
+    // register driver.
+#define REGN_DECLARE_PASS_THROUGH(command, operation) int command() override;
+    REGN_PASS_THROUGH_COMMANDS(REGN_DECLARE_PASS_THROUGH)
+#undef REGN_DECLARE_PASS_THROUGH
+
     // Text printing.
     int PrintString() override;
     int PrintFormattedText() override;
     int AddTextField() override;
-    int AddTextAttribute() override;
-    int AddFormattedTextAttribute() override;
-    int PrintHeader() override;
-    int PrintFooter() override;
 
     // Pictures and barcodes, and the register's memories of them.
     int PrintBarcode() override;
     int AddBarcode() override;
     int GetBarcode() override;
     int PrintBarcodeByNumber() override;
-    int DeleteLastBarcode() override;
-    int ClearBarcodeArray() override;
     int GetBarcodeArrayStatus() override;
     int PrintPicture() override;
     int AddPicture() override;
     int AddPictureFromFile() override;
     int GetPicture() override;
     int PrintPictureByNumber() override;
-    int DeleteLastPicture() override;
-    int ClearPictureArray() override;
     int GetPictureArrayStatus() override;
     int GetPictureStatus() override;
 
@@ -139,20 +141,8 @@ public:
     int SetTime() override;
     int SetDateTime() override;
     int SetSerialNumber() override;
-    int Fiscalization() override;
-    int TechZero() override;
-    int ResetSummary() override;
-    int InitTables() override;
-    int EKLZActivate() override;
-    int EKLZCloseArchive() override;
     int EKLZGetStatus() override;
-    int EKLZGetKPK() override;
-    int GetRange() override;
-    int DemoPrint() override;
-    int PowerOff() override;
     int TestConnector() override;
-    int ExecSystemOperation() override;
-    int GetJournalStatus() override;
     int put_Date(int day, int month, int year) override;
     int put_DateEnd(int day, int month, int year) override;
     int put_Time(int hour, int minute, int second) override;
@@ -231,6 +221,51 @@ public:
 #define REGN_DECLARE_PENDING(name, arguments) int name arguments override;
     REGN_PENDING_OPERATIONS(REGN_DECLARE_PENDING)
 #undef REGN_DECLARE_PENDING
+
+    // Fiscal properties, reports, tables, values and captions, raw commands
+    // and memory-card files.
+    int AddFiscalProperty() override;
+    int BeginFormFiscalProperty() override;
+    int EndFormFiscalProperty() override;
+    int WriteFiscalProperty() override;
+    int ReadFiscalProperty() override;
+    int ResetFiscalProperties() override;
+    int RunFNCommand() override;
+    int Report() override;
+    int BeginReport() override;
+    int GetRecord() override;
+    int EndReport() override;
+    int GetTableField() override;
+    int SetTableField() override;
+    int GetValue() override;
+    int SetValue() override;
+    int GetCaption() override;
+    int SetCaption() override;
+    int RunCommand() override;
+    int WriteData() override;
+    int OpenDirectory() override;
+    int ReadDirectory() override;
+    int CloseDirectory() override;
+    int OpenFile() override;
+    int ReadFile() override;
+    int WriteFileToSD() override;
+    int CloseFile() override;
+    int DeleteFileFromSD() override;
+
+private:
+    // A command given as spaced hexadecimal text in CommandBuffer, its answer
+    // left in AnswerBuffer; a register error in the answer fails the command
+    // after the answer is stored.
+    using PassThrough = int (AbstractRegnDriver::*)(const std::wstring &, std::wstring &, Properties &);
+    int passThrough(const char *name, PassThrough operation);
+
+    // Between BeginFormFiscalProperty and a successful EndFormFiscalProperty.
+    bool formingFiscalProperty_ = false;
+    std::vector<FiscalProperty> formedFiscalProperties_;
+    // The open device data report.
+    std::unique_ptr<Reports::AbstractReport> report_;
+
+public:
 
     // Integer setters of print layout, barcodes, device channels, receipts and reports.
 #define REGN_DECLARE_INT_SETTER(member, id, form) int put_##member(int value) override;

@@ -25,6 +25,12 @@ inline Value &property(Properties &properties, PropertyId::Id id)
     return properties(static_cast<unsigned>(id));
 }
 
+// A property's text, read without marking the property as assigned.
+inline std::wstring propertyText(Properties &properties, PropertyId::Id id)
+{
+    return property(properties, id).toWString();
+}
+
 template <class Body>
 int Regn::guarded(Body &&body)
 {

@@ -21,11 +21,6 @@ constexpr int kDotDigits = 8;
 const char kBackground[] = "ffffff";
 const char kForeground[] = "000000";
 
-int intProperty(Properties &properties, PropertyId::Id id)
-{
-    return property(properties, id).toInt(0);
-}
-
 int hexDigit(wchar_t c)
 {
     if (c >= L'0' && c <= L'9')
@@ -163,16 +158,6 @@ int Regn::PrintBarcodeByNumber()
     });
 }
 
-int Regn::DeleteLastBarcode()
-{
-    return deviceCommand("DeleteLastBarcode", &AbstractRegnDriver::deleteLastBarcode);
-}
-
-int Regn::ClearBarcodeArray()
-{
-    return deviceCommand("ClearBarcodeArray", &AbstractRegnDriver::clearBarcodeArray);
-}
-
 int Regn::GetBarcodeArrayStatus()
 {
     return command("GetBarcodeArrayStatus", [&] {
@@ -282,16 +267,6 @@ int Regn::PrintPictureByNumber()
         driver_->printPictureFromMemory(intProperty(properties_, PropertyId::PictureNumber),
                                         intProperty(properties_, PropertyId::LeftMargin), properties_);
     });
-}
-
-int Regn::DeleteLastPicture()
-{
-    return deviceCommand("DeleteLastPicture", &AbstractRegnDriver::deleteLastPicture);
-}
-
-int Regn::ClearPictureArray()
-{
-    return deviceCommand("ClearPictureArray", &AbstractRegnDriver::clearPictureArray);
 }
 
 int Regn::GetPictureArrayStatus()

@@ -1,6 +1,7 @@
 #pragma once
 // The frame of the commands that refresh the receipt line widths instead of
-// testing the device first: the refresh makes the enabled test.
+// testing the device first (the refresh makes the enabled test), and the
+// property readers of the text, picture and service commands.
 
 #include "regnframe.h"
 
@@ -9,6 +10,12 @@
 
 namespace Nox {
 namespace Regn {
+
+// A property read as an integer, 0 when it holds no number.
+inline int intProperty(Properties &properties, PropertyId::Id id)
+{
+    return property(properties, id).toInt(0);
+}
 
 // A text property read without marking it set.
 inline const std::wstring &textProperty(Properties &properties, PropertyId::Id id)

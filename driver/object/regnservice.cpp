@@ -1,22 +1,13 @@
-// Service commands: the register's clock and serial number, fiscalization, the
-// resets, the protected journal, the fiscal memory's range, and the checked
-// date and time setters, which need no device.
-#include "regnframe.h"
+// Service commands: the register's clock and serial number and the protected
+// journal's status, the connector test, and the checked date and time
+// setters, which need no device.
+#include "regnrefreshframe.h"
 
 #include "abstractregndriver.h"
 #include "sysutils.h"
 
 namespace Nox {
 namespace Regn {
-
-namespace {
-
-int intProperty(Properties &properties, PropertyId::Id id)
-{
-    return property(properties, id).toInt(0);
-}
-
-}  // namespace
 
 // Members in argument order; `checks` gives the order of the range tests.
 struct Regn::ClockGroup {
@@ -26,7 +17,7 @@ struct Regn::ClockGroup {
         int high;
         int param;
     };
-    const char *name;
+    const wchar_t *name;
     const wchar_t *format;
     Member members[3];
     int checks[3];
@@ -42,7 +33,7 @@ constexpr int kFirstYear = 1998, kLastYear = 2089;
 
 int Regn::putClockGroup(const ClockGroup &group, int first, int second, int third)
 {
-    log().write_log(3, group.format, Utils::Encodings::utf8_to_wstr(group.name).c_str(), first, second, third);
+    log().write_log(3, group.format, group.name, first, second, third);
     error_.reset();
     const int values[3] = {first, second, third};
     return guarded([&] {
@@ -60,7 +51,7 @@ int Regn::putClockGroup(const ClockGroup &group, int first, int second, int thir
 
 int Regn::put_Date(int day, int month, int year)
 {
-    static const ClockGroup date{"put_Date",
+    static const ClockGroup date{L"put_Date",
                                  kDateFormat,
                                  {{PropertyId::DateDay, 1, 31, Param::Day},
                                   {PropertyId::DateMonth, 1, 12, Param::Month},
@@ -71,7 +62,7 @@ int Regn::put_Date(int day, int month, int year)
 
 int Regn::put_DateEnd(int day, int month, int year)
 {
-    static const ClockGroup dateEnd{"put_DateEnd",
+    static const ClockGroup dateEnd{L"put_DateEnd",
                                     kDateFormat,
                                     {{PropertyId::DateEndDay, 1, 31, Param::Day},
                                      {PropertyId::DateEndMonth, 1, 12, Param::Month},
@@ -82,7 +73,7 @@ int Regn::put_DateEnd(int day, int month, int year)
 
 int Regn::put_Time(int hour, int minute, int second)
 {
-    static const ClockGroup time{"put_Time",
+    static const ClockGroup time{L"put_Time",
                                  kTimeFormat,
                                  {{PropertyId::TimeHour, 0, 23, Param::Hour},
                                   {PropertyId::TimeMinute, 0, 59, Param::Minute},
@@ -93,7 +84,7 @@ int Regn::put_Time(int hour, int minute, int second)
 
 int Regn::put_TimeEnd(int hour, int minute, int second)
 {
-    static const ClockGroup timeEnd{"put_TimeEnd",
+    static const ClockGroup timeEnd{L"put_TimeEnd",
                                     kTimeFormat,
                                     {{PropertyId::TimeEndHour, 0, 23, Param::Hour},
                                      {PropertyId::TimeEndMinute, 0, 59, Param::Minute},
@@ -134,41 +125,8 @@ int Regn::SetDateTime()
 int Regn::SetSerialNumber()
 {
     return command("SetSerialNumber", [&] {
-        const std::wstring number = static_cast<const Value &>(property(properties_, PropertyId::SerialNumber));
-        driver_->setSerialNumber(number, properties_);
+        driver_->setSerialNumber(textProperty(properties_, PropertyId::SerialNumber), properties_);
     });
-}
-
-// Clears the error record like every command: an earlier failure left readable
-// after an irreversible success would invite a second fiscalization.
-int Regn::Fiscalization()
-{
-    return deviceCommand("Fiscalization", &AbstractRegnDriver::fiscalization);
-}
-
-int Regn::TechZero()
-{
-    return deviceCommand("TechZero", &AbstractRegnDriver::techZero);
-}
-
-int Regn::ResetSummary()
-{
-    return deviceCommand("ResetSummary", &AbstractRegnDriver::resetSummary);
-}
-
-int Regn::InitTables()
-{
-    return deviceCommand("InitTables", &AbstractRegnDriver::initTables);
-}
-
-int Regn::EKLZActivate()
-{
-    return deviceCommand("EKLZActivate", &AbstractRegnDriver::eklzActivate);
-}
-
-int Regn::EKLZCloseArchive()
-{
-    return deviceCommand("EKLZCloseArchive", &AbstractRegnDriver::eklzCloseArchive);
 }
 
 int Regn::EKLZGetStatus()
@@ -181,40 +139,10 @@ int Regn::EKLZGetStatus()
     });
 }
 
-int Regn::EKLZGetKPK()
-{
-    return deviceCommand("EKLZGetKPK", &AbstractRegnDriver::eklzKpk);
-}
-
-int Regn::GetRange()
-{
-    return deviceCommand("GetRange", &AbstractRegnDriver::fiscalRange);
-}
-
-int Regn::DemoPrint()
-{
-    return deviceCommand("DemoPrint", &AbstractRegnDriver::demoPrint);
-}
-
-int Regn::PowerOff()
-{
-    return deviceCommand("PowerOff", &AbstractRegnDriver::poweroff);
-}
-
 int Regn::TestConnector()
 {
     return command("TestConnector",
                    [&] { driver_->testConnector(intProperty(properties_, PropertyId::SlotNumber), properties_); });
-}
-
-int Regn::ExecSystemOperation()
-{
-    return deviceCommand("ExecSystemOperation", &AbstractRegnDriver::systemOperation);
-}
-
-int Regn::GetJournalStatus()
-{
-    return deviceCommand("GetJournalStatus", &AbstractRegnDriver::getJournalStatus);
 }
 
 }  // namespace Regn

@@ -46,25 +46,5 @@ int Regn::AddTextField()
     });
 }
 
-int Regn::AddTextAttribute()
-{
-    return deviceCommand("AddTextAttribute", &AbstractRegnDriver::addTextAttribute);
-}
-
-int Regn::AddFormattedTextAttribute()
-{
-    return deviceCommand("AddFormattedTextAttribute", &AbstractRegnDriver::addFormattedTextAttribute);
-}
-
-int Regn::PrintHeader()
-{
-    return deviceCommand("PrintHeader", &AbstractRegnDriver::printHeader);
-}
-
-int Regn::PrintFooter()
-{
-    return deviceCommand("PrintFooter", &AbstractRegnDriver::printFooter);
-}
-
 }  // namespace Regn
 }  // namespace Nox

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "ipaycard.h"
+#include "iregn.h"
+#include "paycarddevicelist.h"
+#include "regndevicelist.h"
+
+#include <QMainWindow>
+#include <QScopedPointer>
+#include <QString>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class Ui_PayCardMainWindow;
+
+// The payment-card bench's one window: the payment devices, each paired with
+// the register of the same id, and the sections that drive them. Every driver
+// call goes through the wrappers below, which check setters and commands and
+// leave getters unchecked.
+class PayCardMainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    using PayCard = Nox::PayCard::IPayCard;
+    using Regn = Nox::Regn::IRegn;
+    // Operations the base interface declares are named through these types,
+    // so the call picks its family: getInt(PayCardIntGetter(&PayCard::get_DeviceEnabled)).
+    using PayCardIntGetter = int (PayCard::*)(int *);
+    using PayCardIntSetter = int (PayCard::*)(int);
+    using PayCardTextGetter = int (PayCard::*)(wchar_t *, int);
+    using PayCardTextSetter = int (PayCard::*)(const wchar_t *);
+    using PayCardCommand = int (PayCard::*)();
+    using RegnIntGetter = int (Regn::*)(int *);
+    using RegnIntSetter = int (Regn::*)(int);
+    using RegnTextGetter = int (Regn::*)(wchar_t *, int);
+    using RegnTextSetter = int (Regn::*)(const wchar_t *);
+    using RegnCommand = int (Regn::*)();
+
+    explicit PayCardMainWindow(QWidget *parent = nullptr);
+    ~PayCardMainWindow() override;
+
+    void setError(const QString &text);
+    void setError(const char *utf8Text);
+    void resetError();
+
+protected:
+    // The current devices; DeviceNotFoundException when there is none.
+    QNoxPaycard *device() const;
+    QNoxRegn *ecrDevice() const;
+
+    // The wrappers; a null device stands for the current one.
+    int getInt(PayCardIntGetter getter, QNoxPaycard *device = nullptr) const;
+    int getInt(RegnIntGetter getter, QNoxRegn *device = nullptr) const;
+    double getDouble(int (PayCard::*getter)(double *), QNoxPaycard *device = nullptr) const;
+    void *getPtr(int (Regn::*getter)(void **), QNoxRegn *device = nullptr) const;
+    QString getBuff(PayCardTextGetter getter, QNoxPaycard *device = nullptr) const;
+    QString getBuff(RegnTextGetter getter, QNoxRegn *device = nullptr) const;
+    QString getSetting(const QString &name, QNoxPaycard *device = nullptr) const;
+    int setInt(PayCardIntSetter setter, int value, QNoxPaycard *device = nullptr) const;
+    int setInt(RegnIntSetter setter, int value, QNoxRegn *device = nullptr) const;
+    int setDouble(int (PayCard::*setter)(double), double value, QNoxPaycard *device = nullptr) const;
+    int setPtr(int (PayCard::*setter)(void *), void *value, QNoxPaycard *device = nullptr) const;
+    void setBuff(PayCardTextSetter setter, const QString &value, QNoxPaycard *device = nullptr) const;
+    void setBuff(RegnTextSetter setter, const QString &value, QNoxRegn *device = nullptr) const;
+    void setSetting(const QString &name, const QString &value, QNoxPaycard *device = nullptr) const;
+    int execMethod(PayCardCommand command, QNoxPaycard *device = nullptr) const;
+    int execMethod(RegnCommand command, QNoxRegn *device = nullptr) const;
+
+    // Runs a handler's work; an exception ends it and its text goes to the
+    // error label. No exception may reach Qt's event loop.
+    void guarded(const std::function<void()> &work);
+
+    // The current item's data as an integer; -1 without a box or an item.
+    int cmbData(const QComboBox *box) const;
+
+    Ui_PayCardMainWindow *ui() const { return ui_; }
+
+protected slots:
+    void updateSectionButtons();
+
+    void on_pbtnSectionDevices_clicked();
+    void on_pbtnSectionAuthorization_clicked();
+    void on_pbtnSectionReports_clicked();
+    void on_pbtnClearAuthResult_clicked();
+    void on_pbtnClearAuthSlip_clicked();
+    void on_pbtnClearReportSlip_clicked();
+
+private:
+    void loadStyleSheet();
+    void fillComboBoxes();
+    void setDefaultContent();
+    void showSection(int index);
+
+    Ui_PayCardMainWindow *ui_;
+    QLabel *errorLabel_ = nullptr;
+    // The register list goes after the payment devices that may hold its ports.
+    QScopedPointer<RegnDeviceList> registers_;
+    QScopedPointer<PaycardDeviceList> paycards_;
+};
