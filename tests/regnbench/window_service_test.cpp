@@ -168,12 +168,11 @@ TEST_F(ServiceSlotTest, ADateTheRegisterWantsConfirmedIsAskedForOnce)
         SCOPED_TRACE(row.name);
         // After the queued refusals the command succeeds.
         regn->queueResults("SetDateTime", std::vector<int>(row.codes.size(), -1));
-        // The first refusal is read by the raising call and by the slot, a
-        // second one by the raising call only.
-        std::vector<std::vector<double>> codes = {{double(row.codes.front())}, {double(row.codes.front())}};
+        // The first refusal is read by the raising call and by the slot; every
+        // later read sees the last code, so a question asked again would show.
         if (row.codes.size() > 1)
-            codes.push_back({double(row.codes.at(1))});
-        regn->queueNumbers("get_ResultCode", codes);
+            regn->queueNumbers("get_ResultCode", {{double(row.codes.front())}, {double(row.codes.front())}});
+        regn->setNumbers("get_ResultCode", {double(row.codes.back())});
         regn->setText("get_ResultDescription", L"Дата");
         child<QDateEdit>("dateEdit")->setDate(QDate(2026, 12, 19));
         child<QTimeEdit>("timeEdit")->setTime(QTime(23, 59, 58));
