@@ -193,6 +193,56 @@ private slots:
     void on_pbtnReadFiscalProperty_clicked();
 
     // --- reports, programming, modes and service commands
+    // (regnmainwindow_reports.cpp, regnmainwindow_service.cpp)
+    void on_pbtnRegistrationReport_clicked();
+    void on_pbtnFPReport_clicked();
+    void on_pbtnGetRange_clicked();
+    void on_pbtnPrintFNReport_clicked();
+    void on_pbtnPrintInfo_clicked();
+    void on_pbtnTestDevice_clicked();
+    void on_pbtnBeginReport_clicked();
+    void on_pbtnGetRecord_clicked();
+    void on_pbtnGetAllRecords_clicked();
+    void on_pbtnEndReport_clicked();
+    void on_pbtnGetField_clicked();
+    void on_pbtnSetField_clicked();
+    void on_pbtnGetCaption_clicked();
+    void on_pbtnSetCaption_clicked();
+    void on_pbtnGetValue_clicked();
+    void on_pbtnSetValue_clicked();
+    void on_pbtnSetMode_clicked();
+    void on_pbtnResetMode_clicked();
+    void on_pbtnPrintHeader_clicked();
+    void on_pbtnPrintFooter_clicked();
+    void on_pbtnContinuePrint_clicked();
+    void on_pbtnPrintLastCheckCopy_clicked();
+    void on_pbtnSetDate_clicked();
+    void on_pbtnGetSystemDateTime_clicked();
+    void on_pbtnSetPointPosition_clicked();
+    void on_pbtnInitTables_clicked();
+    void on_pbtnResetSummary_clicked();
+    void on_pbtnTechZero_clicked();
+    void on_pbtnDemoPrint_clicked();
+    void on_pbtnTestConnector_clicked();
+    void on_pbtnSetSerialNumber_clicked();
+    void on_pbtnFiscalization_clicked();
+    void on_pbtnEKLZActivation_clicked();
+    void on_pbtnEKLZClose_clicked();
+    void on_pbtnFNActivation_clicked();
+    void on_pbtnFNClose_clicked();
+    void on_pbtnEKLZStatus_clicked();
+    void on_pbtnEKLZGetKPK_clicked();
+    void on_pbtnGetUnitVersion_clicked();
+    void on_pbtnRunCommand_clicked();
+    void on_pbtnWriteData_clicked();
+    void on_pbtnRunFNCommand_clicked();
+    void on_pbtnBeep_clicked();
+    void on_pbtnSound_clicked();
+    void on_pbtnOpedDrawer_clicked();
+    void on_pbtnAdvancedOpenDrawer_clicked();
+    void on_pbtnFullCut_clicked();
+    void on_pbtnPartialCut_clicked();
+    void on_pbtnPowerOff_clicked();
 
     // --- printing, device memory, SD card and tunnelled ports
     // (regnmainwindow_print.cpp: text, barcodes and pictures on paper)
@@ -293,6 +343,14 @@ private:
     void cash(Command command);
 
     // --- helpers of the report and service slots
+    // Runs one command without arguments on the GUI thread.
+    void runCommand(Command command);
+    // Runs one command on a worker thread with the window locked.
+    void runLocked(Command command, bool printing);
+    // The table, row, field and field type of the table slots.
+    void putTableField();
+    // The protected journal's state after EKLZGetStatus, as text.
+    QString eklzStatusText() const;
 
     // --- helpers of the printing and port slots
     // A picture crosses to and from the driver as Width, Height and the dot
