@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <regex>
 
 using Nox::Regn::Regn;
 
@@ -236,7 +237,8 @@ TEST_F(SettingsTest, SecretsAreLoggedAsAsterisks)
     ASSERT_EQ(regn->put_DeviceSettings(settingsText(s).c_str()), 0);
     regn->put_DeviceSingleSetting(L"UserPassword", L"5927");
     regn->put_DeviceSingleSetting(L"AccessPassword", 6038);
-    const std::string text = log.text();
+    // Object addresses are left out: a secret's digits can turn up inside one.
+    const std::string text = std::regex_replace(log.text(), std::regex("0x[0-9a-fA-F]+"), "0x");
     for (const char *secret : {"7391", "4816", "5927", "6038"})
         EXPECT_EQ(text.find(secret), std::string::npos) << secret;
     EXPECT_NE(text.find("Новые настройки:"), std::string::npos);
