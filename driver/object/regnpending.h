@@ -34,7 +34,6 @@
     X(CashIncome, ()) \
     X(CashOutcome, ()) \
     X(PrintPicture, ()) \
-    X(get_ClsPtr, (void **)) \
     X(SummTax, ()) \
     X(StornoTax, ()) \
     X(Fiscalization, ()) \
@@ -69,21 +68,6 @@
     X(TestConnector, ()) \
     X(DemoPrint, ()) \
     X(PowerOff, ()) \
-    X(get_ScannerPortHandler, (void **)) \
-    X(WritePinPad, ()) \
-    X(ReadPinPad, ()) \
-    X(PowerOnPinPad, ()) \
-    X(PowerOffPinPad, ()) \
-    X(WriteModem, ()) \
-    X(ReadModem, ()) \
-    X(PowerOnModem, ()) \
-    X(PowerOffModem, ()) \
-    X(OpenPinPad, ()) \
-    X(ClosePinPad, ()) \
-    X(OpenModem, ()) \
-    X(CloseModem, ()) \
-    X(GetModemStatus, ()) \
-    X(GetPinPadStatus, ()) \
     X(EKLZGetKPK, ()) \
     X(AddBarcode, ()) \
     X(GetBarcodeArrayStatus, ()) \
@@ -91,13 +75,6 @@
     X(ReturnCorrection, ()) \
     X(BuyCorrection, ()) \
     X(BuyReturnCorrection, ()) \
-    X(WriteWiFi, ()) \
-    X(ReadWiFi, ()) \
-    X(PowerOnWiFi, ()) \
-    X(PowerOffWiFi, ()) \
-    X(GetWiFiStatus, ()) \
-    X(OpenWiFi, ()) \
-    X(CloseWiFi, ()) \
     X(SetDateTime, ()) \
     X(AddTextAttribute, ()) \
     X(AddFormattedTextAttribute, ()) \
