@@ -4,6 +4,7 @@
 #include "commandtest.h"
 
 #include "noxerror.h"
+#include "operationslot.h"
 #include "regnports.h"
 #include "settings.h"
 #include "waituntil.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <type_traits>
 
 namespace Result = Nox::Result;
 using Nox::Regn::DisplayPort;
@@ -155,4 +157,24 @@ TEST_F(Ports, HandlesStayTheSameAcrossRegisterDrivers)
     EXPECT_EQ(displayAfter, display);
     EXPECT_EQ(inputAfter, input);
     EXPECT_EQ(regn().get_ClsPtr(nullptr), 0);
+}
+
+// Outside binaries call both ports through their slots: the operations first,
+// in this order, the destructor after them.
+TEST(PortSlots, OperationsInTheirSlots)
+{
+    // The first entry of a table is slot 0 here (no destructor before it).
+    auto slot = [](auto member) { return operationSlot(member) + 2; };
+    EXPECT_EQ(slot(&DisplayPort::write), 0);
+    EXPECT_EQ(slot(&DisplayPort::init), 1);
+    EXPECT_EQ(slot(&DisplayPort::open), 2);
+    EXPECT_EQ(slot(&DisplayPort::close), 3);
+    EXPECT_EQ(slot(&DisplayPort::enabled), 4);
+    EXPECT_EQ(slot(&InputPort::open), 0);
+    EXPECT_EQ(slot(&InputPort::close), 1);
+    EXPECT_EQ(slot(&InputPort::enabled), 2);
+    static_assert(std::is_polymorphic<AbstractDeviceController>::value &&
+                      !std::has_virtual_destructor<AbstractDeviceController>::value &&
+                      std::has_virtual_destructor<InputPort>::value && std::has_virtual_destructor<DisplayPort>::value,
+                  "destructors after the operations");
 }
