@@ -236,6 +236,38 @@ TEST_F(TunnelCommands, ModemSignalInDecibels)
     }
 }
 
+TEST_F(TunnelCommands, StatusCommandsAskTheirOwnChannel)
+{
+    ASSERT_TRUE(rig.reg.enabled);
+    const struct {
+        int (IRegn::*command)();
+        Channel channel;
+        int (IRegn::*state)(int *);  // null: the pin pad reports no state
+    } cases[] = {
+        {&IRegn::GetPinPadStatus, PinPad, nullptr},
+        {&IRegn::GetModemStatus, Modem, &IRegn::get_ModemStatus},
+        {&IRegn::GetWiFiStatus, WiFi, &IRegn::get_WiFiStatus},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.channel);
+        // Each channel with counters of its own, the others with none.
+        for (Channel other : {PinPad, Modem, WiFi}) {
+            script(other, [&](Tunnel &t) {
+                const bool mine = other == c.channel;
+                t.states = {mine ? 3 : 2};
+                t.outputCounts = {mine ? 0x0102 : 0};
+                t.inputCount = mine ? 7 : 0;
+            });
+        }
+        EXPECT_EQ((regn().*c.command)(), 0) << outcomeOf(regn()).code;
+        EXPECT_EQ(intOf(regn(), &IRegn::get_WriteSize), 0x0102);
+        EXPECT_EQ(intOf(regn(), &IRegn::get_ReadSize), 7);
+        if (c.state) {
+            EXPECT_EQ(intOf(regn(), c.state), 3);
+        }
+    }
+}
+
 TEST_F(TunnelCommands, EveryCommandNeedsAnEnabledDevice)
 {
     ASSERT_TRUE(rig.reg.enabled);
