@@ -11,6 +11,7 @@
 #include "regnintgetters.h"
 #include "regnpassthrough.h"
 #include "regnpending.h"
+#include "regnports.h"
 #include "regnreceiptlist.h"
 #include "regnsetters_int.h"
 #include "reports.h"
@@ -251,6 +252,53 @@ public:
     int WriteFileToSD() override;
     int CloseFile() override;
     int DeleteFileFromSD() override;
+
+    // The pin pad, modem and Wi-Fi commands.
+    int PowerOnPinPad() override;
+    int PowerOffPinPad() override;
+    int OpenPinPad() override;
+    int ClosePinPad() override;
+    int WritePinPad() override;
+    int ReadPinPad() override;
+    int GetPinPadStatus() override;
+    int PowerOnModem() override;
+    int PowerOffModem() override;
+    int OpenModem() override;
+    int CloseModem() override;
+    int WriteModem() override;
+    int ReadModem() override;
+    int GetModemStatus() override;
+    int PowerOnWiFi() override;
+    int PowerOffWiFi() override;
+    int OpenWiFi() override;
+    int CloseWiFi() override;
+    int WriteWiFi() override;
+    int ReadWiFi() override;
+    int GetWiFiStatus() override;
+
+private:
+    using TunnelPower = int (AbstractRegnDriver::*)(bool, Properties &);
+    using TunnelWrite = int (AbstractRegnDriver::*)(const std::wstring &, Properties &);
+    using TunnelRead = std::wstring (AbstractRegnDriver::*)(int, Properties &);
+    using TunnelOpen = int (AbstractRegnDriver::*)(const std::wstring &, int, Properties &);
+    // The command frame, except that a command that needs the register driver
+    // gives -1 without one, before the enabled test and with no failure stored.
+    int tunnelCommand(const char *name, bool needsDriver, const std::function<void()> &body);
+    int tunnelPower(const char *name, TunnelPower operation, bool on);
+    // Bytes from CommandBuffer; none: nothing sent.
+    int tunnelWrite(const char *name, TunnelWrite operation, bool needsDriver);
+    // At most ReadSize bytes of those received, into AnswerBuffer and their count into ReadSize.
+    int tunnelRead(const char *name, TunnelRead operation, bool needsDriver);
+    int tunnelOpen(const char *name, TunnelOpen operation, PropertyId::Id address, PropertyId::Id port);
+
+public:
+    // The display and input ports over this object.
+    int get_ClsPtr(void **out) override;
+    int get_ScannerPortHandler(void **out) override;
+
+private:
+    DisplayPort displayPort_{this};
+    InputPort inputPort_{this};
 
 private:
     // A command given as spaced hexadecimal text in CommandBuffer, its answer
