@@ -27,6 +27,8 @@ public:
     using PayCardMainWindow::paycards;
     using PayCardMainWindow::registers;
     using PayCardMainWindow::updateDeviceInfo;
+    using PayCardMainWindow::pinPadMode;
+    using PayCardMainWindow::modemMode;
 };
 
 // The text of the status bar's error label.
