@@ -366,9 +366,10 @@ void PayCardMainWindow::on_pbtnShowEcrProperties_clicked()
         }
         ui_->lbCurrentEcrName->setText(defaultDeviceName(ecrDevice()->nox()));
         applyEnabled(ui_->cbPaycardEnable->isChecked(), true);
-        updateDeviceInfo();
         resetError();
     });
+    // Also after a failure: the null ports may have disabled the payment device.
+    guarded([this] { updateDeviceInfo(); });
 }
 
 // --- the register's ports

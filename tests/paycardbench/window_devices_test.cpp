@@ -3,6 +3,7 @@
 // itself, and the settings dialog's stand-in: start, add, remove, rename,
 // selection and the device files in the temporary home.
 #include "modalanswer.h"
+#include "qstringprint.h"
 #include "qt_utils.h"
 #include "testfiles.h"
 #include "windowtest.h"

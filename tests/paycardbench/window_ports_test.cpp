@@ -2,6 +2,7 @@
 // driver library on loopback TCP to the register model, whose pin pad tunnel
 // has the terminal emulator behind it, and the window's port buttons.
 #include "payterm.h"
+#include "qstringprint.h"
 #include "qt_utils.h"
 #include "registermodel.h"
 #include "settings.h"
@@ -49,6 +50,16 @@ protected:
         window_->ui()->cmbDevices->setCurrentIndex(-1);
         window_->ui()->cmbDevices->setCurrentIndex(0);
     }
+    // Protocol 8 enabled through the pin pad tunnel in synchronous mode.
+    void enableThroughThePinPad()
+    {
+        useProtocol("8");
+        ui().cmbEcrPortType->setCurrentIndex(PinPadTunnel);
+        ui().pbtnEcrPortModeSync->click();
+        ui().cbPaycardEnable->click();
+        ASSERT_EQ(errorText(*window_), "");
+        ASSERT_EQ(paycardEnabled(), 1);
+    }
     int registerEnabled() { return window_->getInt(W::RegnIntGetter(&Regn::get_DeviceEnabled)); }
     int paycardEnabled() { return window_->getInt(W::PayCardIntGetter(&PayCard::get_DeviceEnabled)); }
     int pings() const
@@ -87,10 +98,10 @@ TEST_F(WindowPorts, AProtocolThroughThePinPadEnablesTheRegisterAndReachesTheTerm
     EXPECT_TRUE(ui().gbEcrPortMode->isEnabled());
     ui().cmbEcrPortType->setCurrentIndex(0);
     ui().pbtnEcrPortModeSync->click();
-    EXPECT_EQ(errorText(*window_), "");
+    EXPECT_EQ(errorText(*window_), "") << errorText(*window_).toStdString();
     EXPECT_EQ(window_->pinPadMode(), 1);
     ui().cbPaycardEnable->click();
-    EXPECT_EQ(errorText(*window_), "");
+    EXPECT_EQ(errorText(*window_), "") << errorText(*window_).toStdString();
     EXPECT_EQ(registerEnabled(), 1);
     EXPECT_EQ(paycardEnabled(), 1);
     EXPECT_TRUE(ui().cbPaycardEnable->isChecked());
@@ -115,6 +126,49 @@ TEST_F(WindowPorts, AProtocolOverTcpLeavesTheRegisterAlone)
     // The register never talked to the model.
     EXPECT_EQ(registerEnabled(), 0);
     EXPECT_TRUE(emulator_.commands().empty());
+}
+
+TEST_F(WindowPorts, ARefusedRegisterDialogLendsTheLivePortsAgain)
+{
+    enableThroughThePinPad();
+    // The driver has no settings dialog yet: it refuses, and the null ports
+    // lent before it are replaced by the live ones again.
+    ui().pbtnShowEcrProperties->click();
+    EXPECT_TRUE(errorText(*window_).startsWith("[-12] ")) << errorText(*window_).toStdString();
+    // The box mirrors the payment device, which the null ports disabled.
+    EXPECT_FALSE(ui().cbPaycardEnable->isChecked());
+    ui().cbPaycardEnable->click();
+    EXPECT_EQ(errorText(*window_), "") << errorText(*window_).toStdString();
+    EXPECT_EQ(paycardEnabled(), 1);
+    EXPECT_EQ(pings(), 2);
+}
+
+TEST_F(WindowPorts, ModeButtonsRememberWhatTheRegisterAccepted)
+{
+    enableThroughThePinPad();
+    ui().cmbEcrPortType->setCurrentIndex(ModemTunnel);
+    ui().pbtnEcrPortModeAsync->click();
+    EXPECT_EQ(errorText(*window_), "") << errorText(*window_).toStdString();
+    EXPECT_EQ(window_->modemMode(), 2);
+    EXPECT_EQ(window_->pinPadMode(), 1);
+    EXPECT_EQ(ui().lbEcrModemMode->fullText(), "Модем: асинхронно");
+    EXPECT_EQ(ui().lbEcrPinpadMode->fullText(), "Пинпад: синхронно");
+}
+
+TEST_F(WindowPorts, ARefusedStatusKeepsTheOldTextAndNoPortOnlyClearsTheError)
+{
+    enableThroughThePinPad();
+    ui().teStatus->setPlainText("before");
+    for (int kind : {PinPadTunnel, ModemTunnel}) {
+        ui().cmbEcrPortType->setCurrentIndex(kind);
+        ui().pbtnEcrPortGetStatus->click();
+        EXPECT_TRUE(errorText(*window_).startsWith("[-12] ")) << kind;
+        EXPECT_EQ(ui().teStatus->toPlainText(), "before");
+    }
+    ui().cmbEcrPortType->setCurrentIndex(-1);
+    ui().pbtnEcrPortGetStatus->click();
+    EXPECT_EQ(errorText(*window_), "");
+    EXPECT_EQ(ui().teStatus->toPlainText(), "before");
 }
 
 }  // namespace
