@@ -12,6 +12,9 @@
 
 #include <QSignalBlocker>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace {
 
 using PayCard = Nox::PayCard::IPayCard;

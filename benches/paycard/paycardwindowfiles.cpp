@@ -21,8 +21,8 @@ const char ECRConfigName[] = "paycard_regn.cfg";
 const DeviceFileFormat FileFormat{QStringLiteral("2.0"), false, true};
 
 // "[code] description" read directly from the object that failed.
-template <class Wrapper, class Driver>
-QString driverError(const Wrapper *wrapper, const Driver *, const std::exception &e)
+template <class Driver>
+QString driverError(const QNoxInterface<Driver> *wrapper, const std::exception &e)
 {
     if (dynamic_cast<const DeviceNotFoundException *>(&e))
         return QString::fromUtf8(e.what());
@@ -120,8 +120,17 @@ void PayCardMainWindow::matchRegisters()
 
 void PayCardMainWindow::saveDevices()
 {
-    saveSettings(configDir() + PaycardConfigName);
-    saveECRSettings(configDir() + ECRConfigName);
+    // Runs in the destructor: nothing may leave it.
+    try {
+        saveSettings(configDir() + PaycardConfigName);
+    } catch (const std::exception &) {
+        warnSaveFailed(this);
+    }
+    try {
+        saveECRSettings(configDir() + ECRConfigName);
+    } catch (const std::exception &) {
+        warnSaveFailed(this);
+    }
 }
 
 // --- the files
@@ -146,7 +155,7 @@ void PayCardMainWindow::loadSettings(const QString &path)
             const int id = paycards_->addDevice(card);
             ui_->cmbDevices->addItem(name, id);
         } catch (const std::exception &e) {
-            const QString text = driverError(card, static_cast<const PayCard *>(nullptr), e);
+            const QString text = driverError(card, e);
             paycards_->release(&card);
             return text;
         }
@@ -180,7 +189,7 @@ void PayCardMainWindow::loadECRSettings(const QString &path)
             initECRDevice(ecr);
             registers_->addDevice(RegnFactory::ECR, ecr);
         } catch (const std::exception &e) {
-            const QString text = driverError(ecr, static_cast<const Regn *>(nullptr), e);
+            const QString text = driverError(ecr, e);
             registers_->release(RegnFactory::ECR, &ecr);
             return text;
         }

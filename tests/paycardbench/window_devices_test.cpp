@@ -170,6 +170,10 @@ TEST_F(WindowDevices, DevicesAndNamesSurviveARestartByteForByte)
         Ui_PayCardMainWindow &ui = *window.ui();
         ui.pbtnAdd->click();
         ui.cmbDevices->setItemText(0, "Касса <1> & \"2\"");
+        // Register 2 on a port of its own, so the two settings texts differ.
+        QNoxRegn *ecr2 = window.registers()->device(2);
+        ASSERT_GE(ecr2->nox()->put_DeviceSingleSetting(L"IPPort", 4242), 0);
+        window.execMethod(W::RegnCommand(&Nox::Regn::IRegn::ApplySingleSettings), ecr2);
         QNoxPaycard *card = window.paycards()->device(2);
         window.setSetting("Protocol", "7", card);
         window.execMethod(W::PayCardCommand(&PayCard::ApplySingleSettings), card);
@@ -195,7 +199,12 @@ TEST_F(WindowDevices, DevicesAndNamesSurviveARestartByteForByte)
     EXPECT_EQ(ui.cmbDevices->itemText(0), "Касса <1> & \"2\"");
     EXPECT_EQ(ui.cmbDevices->itemText(1), "Протокол 0");
     EXPECT_EQ(window.getSetting("Protocol", window.paycards()->device(2)), "7");
-    EXPECT_EQ(window.registers()->count(), 2);
+    ASSERT_EQ(window.registers()->count(), 2);
+    ASSERT_NE(register1, register2);
+    EXPECT_EQ(window.getBuff(W::RegnTextGetter(&Nox::Regn::IRegn::get_DeviceSettings), window.registers()->device(1)),
+              register1);
+    EXPECT_EQ(window.getBuff(W::RegnTextGetter(&Nox::Regn::IRegn::get_DeviceSettings), window.registers()->device(2)),
+              register2);
 }
 
 TEST_F(WindowDevices, ABrokenFileIsReportedAndTheDefaultsUsed)
@@ -239,6 +248,9 @@ TEST_F(WindowDevices, SkippedElementsAndEmptyNames)
     writeConfig(PaycardFile, Declaration + "<nox_settings_array version=\"2.0\">" + object("a", good)
                                  + "<other><object name=\"x\"/></other>" + object("", good)
                                  + "</nox_settings_array>");
+    // One register, kept at its defaults by its empty content.
+    writeConfig(RegisterFile, Declaration + "<nox_settings_array version=\"2.0\"><object name=\"r\"></object>"
+                                  + "</nox_settings_array>");
     WindowUnderTest window;
     Ui_PayCardMainWindow &ui = *window.ui();
     ASSERT_EQ(ui.cmbDevices->count(), 2);
@@ -246,7 +258,7 @@ TEST_F(WindowDevices, SkippedElementsAndEmptyNames)
     // The driver's own default name stands in for the empty one.
     EXPECT_FALSE(ui.cmbDevices->itemText(1).isEmpty());
     EXPECT_NE(ui.cmbDevices->itemText(1), "Протокол 7");
-    // Two payment devices, no register file: two fresh registers.
+    // Two payment devices, one register: two fresh registers.
     EXPECT_EQ(window.registers()->count(), 2);
 }
 
