@@ -6,6 +6,7 @@
 #include "qt_utils.h"
 #include "registermodel.h"
 #include "settings.h"
+#include "testfiles.h"
 #include "tunnelpeer.h"
 #include "v3emulator.h"
 #include "windowtest.h"
@@ -32,6 +33,10 @@ protected:
         ASSERT_TRUE(peer_.connected());
         QFile::remove(configDir() + "paycard.cfg");
         QFile::remove(configDir() + "paycard_regn.cfg");
+        // The settings dialogs' stand-in accepts.
+        const QString script = configDir() + "dialog-script";
+        writeFile(script.toStdString(), "return 1\n");
+        qputenv("FORMDECK_SCRIPT", script.toLocal8Bit());
         window_.reset(new WindowUnderTest);
         Settings settings;
         settings.set(L"Port", L"TCPIP").set(L"IPAddress", L"127.0.0.1").set(L"IPPort", link_.port());
@@ -141,6 +146,27 @@ TEST_F(WindowPorts, ARefusedRegisterDialogLendsTheLivePortsAgain)
     EXPECT_EQ(errorText(*window_), "") << errorText(*window_).toStdString();
     EXPECT_EQ(paycardEnabled(), 1);
     EXPECT_EQ(pings(), 2);
+}
+
+TEST_F(WindowPorts, ThePaymentDialogAndAReturnToTheDeviceKeepItsPortsLive)
+{
+    enableThroughThePinPad();
+    ui().pbtnShowPaycardProperties->click();
+    EXPECT_EQ(errorText(*window_), "") << errorText(*window_).toStdString();
+    EXPECT_EQ(paycardEnabled(), 1);
+    EXPECT_TRUE(ui().cbPaycardEnable->isChecked());
+
+    // A second device with a register of its own, then back to the first.
+    ui().pbtnAdd->click();
+    ASSERT_EQ(ui().cmbDevices->count(), 2);
+    EXPECT_FALSE(ui().cbPaycardEnable->isChecked());
+    ui().cmbDevices->setCurrentIndex(0);
+    EXPECT_TRUE(ui().cbPaycardEnable->isChecked());
+    const int before = pings();
+    ui().cbPaycardEnable->click();
+    ui().cbPaycardEnable->click();
+    EXPECT_EQ(errorText(*window_), "") << errorText(*window_).toStdString();
+    EXPECT_EQ(pings(), before + 1);
 }
 
 TEST_F(WindowPorts, ModeButtonsRememberWhatTheRegisterAccepted)
