@@ -27,6 +27,8 @@ public:
     QNoxPaycard *device(int id = CurrentDevice) const;
     // An id the list does not hold leaves the current device as it was.
     void setCurrentDevice(int id);
+    // CurrentDevice when none was made current.
+    int currentId() const { return currentId_; }
     int count() const { return devices_.count(); }
 
     Devices::const_iterator constBegin() const { return devices_.constBegin(); }

@@ -125,16 +125,16 @@ PayCardMainWindow::PayCardMainWindow(QWidget *parent) : QMainWindow(parent), ui_
     ui_->scrollArea->setFocusPolicy(Qt::NoFocus);
     ui_->scrollAreaWidgetContents->setFocusPolicy(Qt::NoFocus);
 
-    // Both lists start empty; the payment list loads its library from the
-    // program's folder, the register list the driver library.
-    paycards_.reset(new PaycardDeviceList);
-    registers_.reset(new RegnDeviceList);
+    // The payment devices and their file first: the registers are matched
+    // to them.
+    createDevices();
 
     adjustSize();
 }
 
 PayCardMainWindow::~PayCardMainWindow()
 {
+    saveDevices();
     // Payment devices first: they may hold the registers' ports.
     paycards_.reset();
     registers_.reset();
@@ -171,20 +171,6 @@ void PayCardMainWindow::guarded(const std::function<void()> &work)
 }
 
 // --- devices and wrappers
-
-QNoxPaycard *PayCardMainWindow::device() const
-{
-    if (!paycards_)
-        throw DeviceNotFoundException();
-    return paycards_->device();
-}
-
-QNoxRegn *PayCardMainWindow::ecrDevice() const
-{
-    if (!registers_)
-        throw DeviceNotFoundException();
-    return registers_->device();
-}
 
 int PayCardMainWindow::getInt(PayCardIntGetter getter, QNoxPaycard *device) const
 {

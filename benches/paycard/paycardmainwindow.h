@@ -48,7 +48,32 @@ public:
 protected:
     // The current devices; DeviceNotFoundException when there is none.
     QNoxPaycard *device() const;
+    // The register paired with the current payment device.
     QNoxRegn *ecrDevice() const;
+    bool isWorkingWithECR() const;
+    bool isNeedEcr() const;
+    QString defaultPaycardDeviceName(QNoxPaycard *device) const;
+
+    void initDevice(QNoxPaycard *device);
+    void initECRDevice(QNoxRegn *device);
+    void loadPaycardLibrary();
+    void loadEcrLibrary();
+    void updateDeviceInfo();
+    // Lends the current register's pin pad and modem ports to the current
+    // payment device; withdrawPorts lends null ports to every payment device,
+    // before a step that may destroy the register's port objects.
+    void updatePortsInterfaces();
+    void withdrawPorts();
+
+    void loadSettings(const QString &path);
+    void saveSettings(const QString &path);
+    void loadECRSettings(const QString &path);
+    void saveECRSettings(const QString &path);
+
+    int pinPadMode() const { return pinPadMode_; }
+    int modemMode() const { return modemMode_; }
+    PaycardDeviceList *paycards() const { return paycards_.data(); }
+    RegnDeviceList *registers() const { return registers_.data(); }
 
     // The wrappers; a null device stands for the current one.
     int getInt(PayCardIntGetter getter, QNoxPaycard *device = nullptr) const;
@@ -87,14 +112,47 @@ protected slots:
     void on_pbtnClearAuthSlip_clicked();
     void on_pbtnClearReportSlip_clicked();
 
+    void on_pbtnAdd_clicked();
+    void on_pbtnRemove_clicked();
+    void on_pbtnRename_clicked();
+    void on_cmbDevices_currentIndexChanged(int index);
+    void on_cbPaycardEnable_toggled(bool on);
+    void on_pbtnShowPaycardProperties_clicked();
+    void on_pbtnShowEcrProperties_clicked();
+
+    void on_pbtnEcrPortModeSync_clicked();
+    void on_pbtnEcrPortModeAsync_clicked();
+    void on_pbtnEcrPortOn_clicked();
+    void on_pbtnEcrPortOff_clicked();
+    void on_pbtnEcrPortGetStatus_clicked();
+
 private:
     void loadStyleSheet();
     void fillComboBoxes();
     void setDefaultContent();
     void showSection(int index);
+    void createDevices();
+    void saveDevices();
+    void createDefaultDevice();
+    void matchRegisters();
+    void addDevice();
+    void searchPaycardLibrary();
+    void selectDevice(int index);
+    // Writes the enabled state in order: on, the register (when the device
+    // needs it), its port modes when asked, the lent ports, the payment device;
+    // off, the other way round.
+    void applyEnabled(bool on, bool withPortModes);
+    void setPortMode(int mode);
+    void powerPort(bool on);
+    QString portStatus(int kind);
+    // The port buttons' common frame: nothing without the register side.
+    void portAction(const std::function<void(int kind)> &action);
 
     Ui_PayCardMainWindow *ui_;
     QLabel *errorLabel_ = nullptr;
+    // The port modes last set by the port buttons, 0 before any.
+    int pinPadMode_ = 0;
+    int modemMode_ = 0;
     // The register list goes after the payment devices that may hold its ports.
     QScopedPointer<RegnDeviceList> registers_;
     QScopedPointer<PaycardDeviceList> paycards_;

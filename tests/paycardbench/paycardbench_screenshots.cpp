@@ -6,6 +6,8 @@
 #include "ui_paycardmainwindow.h"
 #include "windowshots.h"
 
+#include <QTemporaryDir>
+
 namespace {
 
 struct Shot {
@@ -44,5 +46,10 @@ std::vector<WindowShot> windowShots()
 
 int main(int argc, char **argv)
 {
+    // The window reads and writes its device files in a home of its own.
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    qputenv("HOME", home.path().toLocal8Bit());
     return windowShotsMain(argc, argv, "paycardbench_screenshots", windowShots);
 }

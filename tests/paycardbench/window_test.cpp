@@ -41,8 +41,8 @@ TEST(PaycardWindow, OpensOnAuthorizationWithTheVersionInItsTitle)
     EXPECT_EQ(ui.centralwidget->focusPolicy(), Qt::TabFocus);
     EXPECT_EQ(ui.scrollArea->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(ui.scrollAreaWidgetContents->focusPolicy(), Qt::NoFocus);
-    // Without devices nothing is listed or switched on.
-    EXPECT_EQ(ui.cmbDevices->count(), 0);
+    // The default device is listed, not switched on.
+    EXPECT_EQ(ui.cmbDevices->count(), 1);
     EXPECT_FALSE(ui.cbPaycardEnable->isChecked());
     EXPECT_TRUE(errorText(window).isEmpty());
 }
@@ -116,6 +116,8 @@ TEST(PaycardWindow, VocabulariesShowKeyAndLabelWithTheKeyAsData)
     EXPECT_EQ(window.cmbData(ui.cmbOperationType), 10);
     ui.cmbEcrPortType->setCurrentIndex(1);
     EXPECT_EQ(window.cmbData(ui.cmbEcrPortType), 1);
+    EXPECT_EQ(window.cmbData(ui.cmbDevices), 1);
+    ui.cmbDevices->clear();
     EXPECT_EQ(window.cmbData(ui.cmbDevices), -1);
     EXPECT_EQ(window.cmbData(nullptr), -1);
 }

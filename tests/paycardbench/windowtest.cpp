@@ -1,9 +1,9 @@
 #include "windowtest.h"
 
 #include "paycardbenchresources.h"
+#include "temporaryhome.h"
 
 #include <QLabel>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 QString errorText(const PayCardMainWindow &window)
@@ -14,23 +14,15 @@ QString errorText(const PayCardMainWindow &window)
 
 namespace {
 
-// The bench keeps its files under the user's home folder: the window tests run
-// with a home of their own, and the resources registered once.
-class WindowEnvironment : public ::testing::Environment
+// The resources registered once, and a home of the program's own.
+class WindowEnvironment : public TemporaryHome
 {
 public:
     void SetUp() override
     {
         initPaycardBenchResources();
-        previous_ = qgetenv("HOME");
-        ASSERT_TRUE(home_.isValid());
-        qputenv("HOME", home_.path().toLocal8Bit());
+        TemporaryHome::SetUp();
     }
-    void TearDown() override { qputenv("HOME", previous_); }
-
-private:
-    QTemporaryDir home_;
-    QByteArray previous_;
 };
 
 const auto *const environment = ::testing::AddGlobalTestEnvironment(new WindowEnvironment);

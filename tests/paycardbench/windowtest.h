@@ -23,6 +23,12 @@ public:
     using PayCardMainWindow::setPtr;
     using PayCardMainWindow::setSetting;
     using PayCardMainWindow::ui;
+    using PayCardMainWindow::ecrDevice;
+    using PayCardMainWindow::paycards;
+    using PayCardMainWindow::registers;
+    using PayCardMainWindow::updateDeviceInfo;
+    using PayCardMainWindow::pinPadMode;
+    using PayCardMainWindow::modemMode;
 };
 
 // The text of the status bar's error label.

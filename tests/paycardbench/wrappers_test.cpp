@@ -247,6 +247,7 @@ TEST(PaycardWrappers, EveryWrapperWithoutADeviceIsAMissingDevice)
         [&](QNoxPaycard *c, QNoxRegn *) { window.execMethod(&PayCard::BeginAuthorization, c); },
         [&](QNoxPaycard *, QNoxRegn *r) { window.execMethod(&Regn::Beep, r); },
     };
+    window.ui()->pbtnRemove->click();
     int i = 0;
     for (const auto &call : calls) {
         // No current device in the window's lists, and a wrapper without an object.

@@ -1,9 +1,9 @@
 #include "benchtest.h"
 
 #include "qt_utils.h"
+#include "temporaryhome.h"
 
 #include <QLibrary>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 QString benchLibraryPath(const char *name)
@@ -22,24 +22,6 @@ FakeRegnControl *fakeControl(const char *name)
 }
 
 namespace {
-
-// The bench keeps its files under the user's home folder: every test of this
-// program runs with a home of its own.
-class TemporaryHome : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        previous_ = qgetenv("HOME");
-        ASSERT_TRUE(home_.isValid());
-        qputenv("HOME", home_.path().toLocal8Bit());
-    }
-    void TearDown() override { qputenv("HOME", previous_); }
-
-private:
-    QTemporaryDir home_;
-    QByteArray previous_;
-};
 
 const auto *const temporaryHome = ::testing::AddGlobalTestEnvironment(new TemporaryHome);
 
