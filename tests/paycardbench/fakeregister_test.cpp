@@ -108,6 +108,18 @@ TEST_F(FakeRegister, ARefusedModeKeepsTheRememberedOne)
     EXPECT_EQ(window->modemMode(), 0);
 }
 
+TEST_F(FakeRegister, ARefusedStatusKeepsTheOldText)
+{
+    for (int kind : {PinPad, Modem}) {
+        refuse(kind == PinPad ? "GetPinPadStatus" : "GetModemStatus");
+        ui().teStatus->setPlainText("before");
+        ui().cmbEcrPortType->setCurrentIndex(kind);
+        ui().pbtnEcrPortGetStatus->click();
+        EXPECT_EQ(errorText(*window), "[-3] Порт занят") << kind;
+        EXPECT_EQ(ui().teStatus->toPlainText(), "before") << kind;
+    }
+}
+
 TEST_F(FakeRegister, TheRegisterDialogPutsTheRememberedModesAgain)
 {
     ui().cmbEcrPortType->setCurrentIndex(Modem);

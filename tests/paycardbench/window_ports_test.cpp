@@ -181,16 +181,17 @@ TEST_F(WindowPorts, ModeButtonsRememberWhatTheRegisterAccepted)
     EXPECT_EQ(ui().lbEcrPinpadMode->fullText(), "Пинпад: синхронно");
 }
 
-TEST_F(WindowPorts, ARefusedStatusKeepsTheOldTextAndNoPortOnlyClearsTheError)
+TEST_F(WindowPorts, EachTunnelsStatusComesFromTheRegisterAndNoPortOnlyClearsTheError)
 {
     enableThroughThePinPad();
-    ui().teStatus->setPlainText("before");
     for (int kind : {PinPadTunnel, ModemTunnel}) {
+        ui().teStatus->setPlainText("before");
         ui().cmbEcrPortType->setCurrentIndex(kind);
         ui().pbtnEcrPortGetStatus->click();
-        EXPECT_TRUE(errorText(*window_).startsWith("[-12] ")) << kind;
-        EXPECT_EQ(ui().teStatus->toPlainText(), "before");
+        EXPECT_EQ(errorText(*window_), "") << kind;
+        EXPECT_NE(ui().teStatus->toPlainText(), "before") << kind;
     }
+    ui().teStatus->setPlainText("before");
     ui().cmbEcrPortType->setCurrentIndex(-1);
     ui().pbtnEcrPortGetStatus->click();
     EXPECT_EQ(errorText(*window_), "");
