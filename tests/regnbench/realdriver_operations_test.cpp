@@ -4,13 +4,20 @@
 #include "realdriverwindow.h"
 #include "windowslots.h"
 
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QRegularExpression>
+#include <QStatusBar>
+#include <QTimer>
 
 #include "extendedlineedit.h"
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <future>
 #include <string>
 
 namespace {
@@ -21,6 +28,12 @@ namespace Cmd = regnemu::Cmd;
 const std::string logFolder = logIntoTempFolder(3);
 
 using RealDriverOperations = RealDriverWindow;
+
+// "[code] description", as the window shows a driver failure.
+bool looksLikeDriverError(const QString &text)
+{
+    return QRegularExpression("^\\[-?\\d+\\] \\S").match(text).hasMatch();
+}
 
 // Money on the wire: price and quantity of a position, a payment's sum.
 enum { PriceAt = 2, QuantityAt = 7, BcdWidth = 5, PaymentSummAt = 3 };
@@ -110,13 +123,22 @@ TEST_F(RealDriverOperations, ARefusedPaymentKeepsRemainderAndChange)
     model.failNext(Cmd::Payment, 0x03);
     child<QDoubleSpinBox>("spinPaymentSumm")->setValue(20);
     pressButton(window.get(), "pbtnPayment");
-    EXPECT_TRUE(QRegularExpression("^\\[-?\\d+\\] \\S").match(errorText()).hasMatch()) << errorText().toStdString();
+    EXPECT_TRUE(looksLikeDriverError(errorText())) << errorText().toStdString();
     EXPECT_EQ(child<QDoubleSpinBox>("spinRemainder")->text(), "1.25");
     EXPECT_EQ(child<QDoubleSpinBox>("spinChange")->text(), "2.50");
 }
 
 TEST_F(RealDriverOperations, TheDrawerSumReplacesTheAmountUnlessTheQueryFails)
 {
+    // A cash income of the start amount into an empty drawer.
+    model.setCashSumm(0);
+    pressButton(window.get(), "pbtnCashIncome");
+    EXPECT_EQ(errorText(), "");
+    child<QDoubleSpinBox>("spinCashSumm")->setValue(1);
+    pressButton(window.get(), "pbtnCashGetSumm");
+    EXPECT_EQ(errorText(), "");
+    EXPECT_EQ(child<QDoubleSpinBox>("spinCashSumm")->text(), "100.00");
+
     model.setCashSumm(12345);
     pressButton(window.get(), "pbtnCashGetSumm");
     EXPECT_EQ(errorText(), "");
@@ -147,6 +169,76 @@ TEST_F(RealDriverOperations, TheDriverLogShowsTheMarkerAsCode9AndNeverThePasswor
     EXPECT_EQ(names.front(), ">> put_Name() Чипсы#09 с беконом") << log.text();
     EXPECT_TRUE(log.contains(">> put_Classifier()  04 01 ")) << log.text();
     EXPECT_EQ(log.text().find(password.toStdString()), std::string::npos) << log.text();
+}
+
+// The register's command that prints the report without clearing.
+const uint8_t StateReport = 0x67;
+const int ReportWithoutClearing = 2;
+
+// While the register prints, the window is locked with the printing notice;
+// afterwards it is free again and its device panel shows the register's state.
+TEST_F(RealDriverOperations, ADelayedReportLocksTheWindowUntilItEnds)
+{
+    std::atomic<bool> reached{false};
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    // The report as the register runs it, held until the window has been seen.
+    model.on(StateReport, [&reached, released](regnemu::RegisterModel &m, const regnemu::Bytes &) {
+        reached = true;
+        released.wait();
+        enum { Running = 0x22, Polls = 2, ReportMode = 2 };
+        regnemu::RegisterModel::State &s = m.state();
+        s.heldModeBytes.insert(s.heldModeBytes.end(), Polls, Running);
+        s.mode = ReportMode;
+        return regnemu::Reply::ok();
+    });
+    QComboSelect(child<QComboBox>("cmbRegistrationReportType"), ReportWithoutClearing);
+    bool enabledWhilePrinting = true;
+    QString notice;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (!reached)
+            return;
+        probe.stop();
+        enabledWhilePrinting = window->isEnabled();
+        for (const QLabel *label : window->statusBar()->findChildren<QLabel *>())
+            if (label->objectName() != "errorLabel" && label->isVisibleTo(window.get()))
+                notice = label->text();
+        release.set_value();
+    });
+    probe.start(5);
+    pressButton(window.get(), "pbtnRegistrationReport");
+    if (!reached)
+        release.set_value();
+    ASSERT_TRUE(reached) << errorText().toStdString();
+    EXPECT_FALSE(enabledWhilePrinting);
+    EXPECT_EQ(notice, "Идет печать...");
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_EQ(errorText(), "");
+    EXPECT_EQ(child<QComboBox>("cmbMode")->currentText(), "2 - Отчетов без гашения");
+}
+
+TEST_F(RealDriverOperations, AFailedReportEndsWithTheWindowFreeAndTheDriversError)
+{
+    using Fault = regnemu::V2Emulator::Fault;
+    struct Row
+    {
+        const char *name;
+        std::function<void()> fault;
+    };
+    const Row rows[] = {
+        {"refused", [this] { model.failNext(StateReport, 0x03); }},
+        {"link dropped", [this] { emulator->inject(Fault::DropConnection); }},
+        {"register silent", [this] { emulator->inject(Fault::SilentAnswer, 100); }},
+    };
+    QComboSelect(child<QComboBox>("cmbRegistrationReportType"), ReportWithoutClearing);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        row.fault();
+        pressButton(window.get(), "pbtnRegistrationReport");
+        EXPECT_TRUE(looksLikeDriverError(errorText())) << errorText().toStdString();
+        EXPECT_TRUE(window->isEnabled());
+    }
 }
 
 }  // namespace
