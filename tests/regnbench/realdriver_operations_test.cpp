@@ -1,0 +1,244 @@
+// The operations tabs' buttons on the real driver library and the emulated
+// register: the start values' receipt, the drawer sum and the failures.
+#include "driverlog.h"
+#include "realdriverwindow.h"
+#include "windowslots.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "extendedlineedit.h"
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <future>
+#include <string>
+
+namespace {
+
+namespace Cmd = regnemu::Cmd;
+
+// The driver writes its log into a folder of this test program.
+const std::string logFolder = logIntoTempFolder(3);
+
+using RealDriverOperations = RealDriverWindow;
+
+// "[code] description", as the window shows a driver failure.
+bool looksLikeDriverError(const QString &text)
+{
+    return QRegularExpression("^\\[-?\\d+\\] \\S").match(text).hasMatch();
+}
+
+// Money on the wire: price and quantity of a position, a payment's sum.
+enum { PriceAt = 2, QuantityAt = 7, BcdWidth = 5, PaymentSummAt = 3 };
+
+TEST_F(RealDriverOperations, TheStartValuesReceiptReachesTheRegisterAsShown)
+{
+    child<QDoubleSpinBox>("spinPaymentSumm")->setValue(20);
+    for (const char *button : {"pbtnOpenSession", "pbtnOpenCheque", "pbtnSell", "pbtnPayment", "pbtnCloseCheque"}) {
+        pressButton(window.get(), button);
+        ASSERT_EQ(errorText(), "") << button;
+    }
+    // The driver checks the position before it books it: the last sale is the booking.
+    const auto sales = commandsOf(Cmd::Sale);
+    ASSERT_FALSE(sales.empty());
+    const regnemu::Bytes &sale = sales.back();
+    EXPECT_EQ(regnemu::fromBcd(sale, PriceAt, BcdWidth), 550);
+    EXPECT_EQ(regnemu::fromBcd(sale, QuantityAt, BcdWidth), 2345);
+    const auto payments = commandsOf(Cmd::Payment);
+    ASSERT_EQ(payments.size(), 1u);
+    EXPECT_EQ(regnemu::fromBcd(payments.front(), PaymentSummAt, BcdWidth), 2000);
+
+    long long total = 0, paid = 0;
+    model.edit([&](regnemu::RegisterModel::State &s) {
+        total = s.chequeTotal;
+        paid = s.paid;
+        EXPECT_EQ(s.chequeState, 0);
+    });
+    EXPECT_EQ(paid, 2000);
+    // The change is the register's answer, shown as it came.
+    EXPECT_EQ(child<QDoubleSpinBox>("spinChange")->text(), QString::number((paid - total) / 100.0, 'f', 2));
+    EXPECT_EQ(child<QDoubleSpinBox>("spinRemainder")->text(), "0.00");
+    EXPECT_EQ(child<QLabel>("lbChequeState")->text(), "Чек закрыт");
+}
+
+// Quantities and prices reach the register exactly as the boxes show them.
+TEST_F(RealDriverOperations, QuantitiesAndPricesGoOnTheWireAsShown)
+{
+    struct Row
+    {
+        double quantity;
+        double price;
+        long long wireQuantity;
+        long long wirePrice;
+    };
+    const Row rows[] = {
+        {0.001, 99999999.99, 1, 9999999999LL},
+        {1.005, 0.01, 1005, 1},
+        {2.345, 5.50, 2345, 550},
+        {9999999.999, 0.01, 9999999999LL, 1},
+    };
+    pressButton(window.get(), "pbtnOpenSession");
+    ASSERT_EQ(errorText(), "");
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.quantity);
+        child<QDoubleSpinBox>("spinQuantity")->setValue(row.quantity);
+        child<QDoubleSpinBox>("spinPrice")->setValue(row.price);
+        const size_t before = commandsOf(Cmd::Sale).size();
+        pressButton(window.get(), "pbtnSell");
+        ASSERT_EQ(errorText(), "");
+        const auto sales = commandsOf(Cmd::Sale);
+        ASSERT_GT(sales.size(), before);
+        EXPECT_EQ(regnemu::fromBcd(sales.back(), QuantityAt, BcdWidth), row.wireQuantity);
+        EXPECT_EQ(regnemu::fromBcd(sales.back(), PriceAt, BcdWidth), row.wirePrice);
+    }
+}
+
+TEST_F(RealDriverOperations, APriceTheDriverRefusesStopsTheSlotBeforeTheWire)
+{
+    pressButton(window.get(), "pbtnOpenSession");
+    ASSERT_EQ(errorText(), "");
+    child<QDoubleSpinBox>("spinPrice")->setValue(100000000);
+    ASSERT_EQ(child<QDoubleSpinBox>("spinPrice")->value(), 100000000);
+    const size_t before = emulator->commands().size();
+    pressButton(window.get(), "pbtnSell");
+    EXPECT_EQ(errorText(), "[-3803] Неверная цена (сумма)");
+    EXPECT_EQ(emulator->commands().size(), before);
+}
+
+TEST_F(RealDriverOperations, ARefusedPaymentKeepsRemainderAndChange)
+{
+    child<QDoubleSpinBox>("spinRemainder")->setValue(1.25);
+    child<QDoubleSpinBox>("spinChange")->setValue(2.5);
+    for (const char *button : {"pbtnOpenSession", "pbtnOpenCheque", "pbtnSell"}) {
+        pressButton(window.get(), button);
+        ASSERT_EQ(errorText(), "") << button;
+    }
+    model.failNext(Cmd::Payment, 0x03);
+    child<QDoubleSpinBox>("spinPaymentSumm")->setValue(20);
+    pressButton(window.get(), "pbtnPayment");
+    EXPECT_TRUE(looksLikeDriverError(errorText())) << errorText().toStdString();
+    EXPECT_EQ(child<QDoubleSpinBox>("spinRemainder")->text(), "1.25");
+    EXPECT_EQ(child<QDoubleSpinBox>("spinChange")->text(), "2.50");
+}
+
+TEST_F(RealDriverOperations, TheDrawerSumReplacesTheAmountUnlessTheQueryFails)
+{
+    // A cash income of the start amount into an empty drawer.
+    model.setCashSumm(0);
+    pressButton(window.get(), "pbtnCashIncome");
+    EXPECT_EQ(errorText(), "");
+    child<QDoubleSpinBox>("spinCashSumm")->setValue(1);
+    pressButton(window.get(), "pbtnCashGetSumm");
+    EXPECT_EQ(errorText(), "");
+    EXPECT_EQ(child<QDoubleSpinBox>("spinCashSumm")->text(), "100.00");
+
+    model.setCashSumm(12345);
+    pressButton(window.get(), "pbtnCashGetSumm");
+    EXPECT_EQ(errorText(), "");
+    EXPECT_EQ(child<QDoubleSpinBox>("spinCashSumm")->text(), "123.45");
+
+    child<QDoubleSpinBox>("spinCashSumm")->setValue(7);
+    model.failNext(Cmd::CashSumm, 0x03);
+    pressButton(window.get(), "pbtnCashGetSumm");
+    EXPECT_NE(errorText(), "");
+    EXPECT_EQ(child<QDoubleSpinBox>("spinCashSumm")->text(), "7.00");
+}
+
+// The driver's entry lines: what the buttons put, in order, with its value.
+TEST_F(RealDriverOperations, TheDriverLogShowsTheMarkerAsCode9AndNeverThePassword)
+{
+    // The log writes control characters as #NN.
+    const QString password = "735917";
+    child<QLineEdit>("lePassword")->setText(password);
+    child<ExtendedLineEdit>("leCommodityName")->setText(QString("Чипсы%1с беконом").arg(QChar(0xBB)));
+    child<QLineEdit>("lePositionClassifier")->setText(" 04 01 ");
+    const DriverLog log;
+    for (const char *button : {"pbtnOpenSession", "pbtnOpenCheque", "pbtnSell"}) {
+        pressButton(window.get(), button);
+        EXPECT_EQ(errorText(), "") << button;
+    }
+    const std::vector<std::string> names = log.starting(">> put_Name()");
+    ASSERT_EQ(names.size(), 1u) << log.text();
+    EXPECT_EQ(names.front(), ">> put_Name() Чипсы#09 с беконом") << log.text();
+    EXPECT_TRUE(log.contains(">> put_Classifier()  04 01 ")) << log.text();
+    EXPECT_EQ(log.text().find(password.toStdString()), std::string::npos) << log.text();
+}
+
+// The register's command that prints the report without clearing.
+const uint8_t StateReport = 0x67;
+const int ReportWithoutClearing = 2;
+
+// While the register prints, the window is locked with the printing notice;
+// afterwards it is free again and its device panel shows the register's state.
+TEST_F(RealDriverOperations, ADelayedReportLocksTheWindowUntilItEnds)
+{
+    std::atomic<bool> reached{false};
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    // The report as the register runs it, held until the window has been seen.
+    model.on(StateReport, [&reached, released](regnemu::RegisterModel &m, const regnemu::Bytes &) {
+        reached = true;
+        released.wait();
+        enum { Running = 0x22, Polls = 2, ReportMode = 2 };
+        regnemu::RegisterModel::State &s = m.state();
+        s.heldModeBytes.insert(s.heldModeBytes.end(), Polls, Running);
+        s.mode = ReportMode;
+        return regnemu::Reply::ok();
+    });
+    QComboSelect(child<QComboBox>("cmbRegistrationReportType"), ReportWithoutClearing);
+    bool enabledWhilePrinting = true;
+    QString notice;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (!reached)
+            return;
+        probe.stop();
+        enabledWhilePrinting = window->isEnabled();
+        for (const QLabel *label : window->statusBar()->findChildren<QLabel *>())
+            if (label->objectName() != "errorLabel" && label->isVisibleTo(window.get()))
+                notice = label->text();
+        release.set_value();
+    });
+    probe.start(5);
+    pressButton(window.get(), "pbtnRegistrationReport");
+    if (!reached)
+        release.set_value();
+    ASSERT_TRUE(reached) << errorText().toStdString();
+    EXPECT_FALSE(enabledWhilePrinting);
+    EXPECT_EQ(notice, "Идет печать...");
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_EQ(errorText(), "");
+    EXPECT_EQ(child<QComboBox>("cmbMode")->currentText(), "2 - Отчетов без гашения");
+}
+
+TEST_F(RealDriverOperations, AFailedReportEndsWithTheWindowFreeAndTheDriversError)
+{
+    using Fault = regnemu::V2Emulator::Fault;
+    struct Row
+    {
+        const char *name;
+        std::function<void()> fault;
+    };
+    const Row rows[] = {
+        {"refused", [this] { model.failNext(StateReport, 0x03); }},
+        {"link dropped", [this] { emulator->inject(Fault::DropConnection); }},
+        {"register silent", [this] { emulator->inject(Fault::SilentAnswer, 100); }},
+    };
+    QComboSelect(child<QComboBox>("cmbRegistrationReportType"), ReportWithoutClearing);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        row.fault();
+        pressButton(window.get(), "pbtnRegistrationReport");
+        EXPECT_TRUE(looksLikeDriverError(errorText())) << errorText().toStdString();
+        EXPECT_TRUE(window->isEnabled());
+    }
+}
+
+}  // namespace
