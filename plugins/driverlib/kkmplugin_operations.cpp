@@ -41,7 +41,7 @@ QDomDocument KkmPluginDevice::GetStatus()
     const QString element = QStringLiteral("getDeviceStatus");
     int code = 0;
     QString text;
-    auto query = [&](Nox::Regn::IRegn &regn, QMap<QString, QString> &) {
+    auto query = [&](Nox::Regn::IRegn &regn) {
         kkmState.isOnline = true;
         enterMode(regn, SelectMode);
         regn.put_RegisterNumber(RegisterIdentity);
@@ -99,8 +99,7 @@ QDomDocument KkmPluginDevice::GetStatus()
         return noLink(element, kkmState.getStatusAsMap());
     }
     try {
-        QMap<QString, QString> unused;
-        query(*driver, unused);
+        query(*driver);
     } catch (const std::exception &e) {
         kkmState.isOnline = false;
         return exceptionAnswer(element, QString::fromLocal8Bit(e.what()));
