@@ -150,4 +150,39 @@ TEST(DriverLibPluginStatusScript, RefusedQuickCheckAndNoRegisterGiveTheNoLinkAns
     EXPECT_TRUE(control().callsOf("put_Mode").empty());
 }
 
+// The register's own model replaces the configured one, and stays in force
+// for a later configuration.
+TEST(DriverLibPluginStatusScript, RegisterModelIsTakenAndKept)
+{
+    const struct {
+        const char *attributes;
+        QString line;
+    } cases[] = {
+        {"IPAddress=\"127.0.0.1\"", QStringLiteral("Установлен код модели ОВРА 31")},
+        {"model=\"30\" IPAddress=\"127.0.0.1\"",
+         QStringLiteral("Обнаружен неправильный код модели в настройках (30 производится переустановка кода кассы на 31")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.attributes);
+        KkmPluginDevice plugin(fakePath);
+        online();
+        control().setNumbers("get_Model", {31});
+        MessageLog messages;
+        QDomDocument config = configuration(QLatin1String(c.attributes));
+        ASSERT_TRUE(plugin.init(config));
+        EXPECT_TRUE(messages.contains(c.line)) << messages.lines().join("\n").toStdString();
+        EXPECT_EQ(control().callsOf("put_DeviceSingleSetting").back().args, L"\"Model\", 31");
+        EXPECT_EQ(control().callsOf("CancelCheck").size(), 1u);
+
+        // The register stops answering the quick check: the operation configures anew.
+        online();
+        control().queueResults("GetStatus", {-1});
+        EXPECT_EQ(answerOf(plugin.Beep()).id, "0");
+        EXPECT_TRUE(messages.contains(QStringLiteral("Установка модели ККМ 31")));
+        EXPECT_EQ(control().callsOf("put_DeviceSingleSetting").front().args, L"\"Model\", 31");
+        // A receipt a client is building survives the reconnection.
+        EXPECT_TRUE(control().callsOf("CancelCheck").empty());
+    }
+}
+
 } // namespace
