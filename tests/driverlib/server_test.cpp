@@ -67,4 +67,41 @@ TEST(DriverLibPluginInServer, WithoutVavizaRegisterTheServerFallsBackToThisPlugi
     EXPECT_EQ(reg.executed("47"), 2);
 }
 
+// A driver library that cannot serve: the server stays up and answers
+// without touching any register.
+TEST(DriverLibPluginInServer, BrokenDriverLibraryLeavesTheServerAnswering)
+{
+    const struct {
+        QString library;
+        QString line;
+    } cases[] = {
+        {QString(), QStringLiteral("Не удалось загрузить библиотеку regn - ")},
+        // The factory's failure is a debug line, below what the server shows.
+        {QStringLiteral(BROKEN_REGN_DIR "/noexport/libregn.so"), QString()},
+        {QStringLiteral(BROKEN_REGN_DIR "/nullfactory/libregn.so"), QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line.toStdString() + " " + c.library.toStdString());
+        ServerInstallation server;
+        const quint16 port = freePort();
+        server.copyPlugin(QStringLiteral(PLUGIN_FILE), QLatin1String(PluginName));
+        if (!c.library.isEmpty())
+            server.copyPlugin(c.library, QStringLiteral("bins/linux-x64/libregn.so"));
+        server.writeConfig(QStringLiteral("<QPelloraConfig tcpPort=\"%1\"><connection pluginLibrary=\"%2\" "
+                                          "IPAddress=\"127.0.0.1\" IPPort=\"1\"/></QPelloraConfig>")
+                               .arg(port)
+                               .arg(QLatin1String(PluginName)));
+        server.start();
+        ASSERT_TRUE(server.waitForOutput(QStringLiteral("Сервер запущен в режиме"), 60000)) << server.output().toStdString();
+        if (!c.line.isEmpty()) {
+            EXPECT_TRUE(server.output().contains(c.line)) << server.output().toStdString();
+        }
+        const auto status = ask(port, QStringLiteral("<getDeviceStatus/>"));
+        EXPECT_EQ(status.errorId, 255);
+        EXPECT_EQ(status.errorText, "Нет связи");
+        EXPECT_EQ(status.values, (QMap<QString, QString>{{"isOnline", "0"}}));
+        EXPECT_EQ(server.process().state(), QProcess::Running);
+    }
+}
+
 } // namespace
