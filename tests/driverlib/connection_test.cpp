@@ -175,8 +175,10 @@ TEST(DriverLibPluginConnection, IdlePortIsReleasedAfterSixSecondsAndTakenBackByT
     plugin.checkPortState();
     EXPECT_FALSE(messages.contains(release));
     clock = clock.addSecs(1);
+    DriverLog released;
     plugin.checkPortState();
     EXPECT_EQ(messages.count(release), 1);
+    EXPECT_TRUE(logged(released, "put_DeviceEnabled() 0")) << released.text();
     clock = clock.addSecs(1);
     plugin.checkPortState();
     EXPECT_EQ(messages.count(release), 1);
