@@ -14,7 +14,7 @@ const std::vector<ConfigText> &configTexts()
          2, true},
         {"both IPAddress and portName",
          "<Pellora><connection IPAddress=\"127.81.0.1\" portName=\"%TTY%\"/></Pellora>", "20000", false, C::Serial,
-         115200, "TCPIP", 1200, 2, false},
+         115200, "TCPIP", 115200, 2, false},
         {"boudrate 1200", "<Pellora><connection portName=\"%TTY%\" boudrate=\"1200\"/></Pellora>", "20000", false,
          C::Serial, 115200, "TTY", 1200, 2, false},
         {"listed speed", "<Pellora><connection portName=\"%TTY%\" boudrate=\"38400\"/></Pellora>", "20000", false,
@@ -22,7 +22,7 @@ const std::vector<ConfigText> &configTexts()
         {"protocol \"3.0\"", "<Pellora><connection protocol=\"3.0\"/></Pellora>", "20000", false, C::Search, 0,
          "TTY", 1200, 1, true},
         {"IPAddress only", "<Pellora><connection IPAddress=\"127.81.0.1\"/></Pellora>", "20000", false, C::Tcp, 0,
-         "TCPIP", 1200, 2, false},
+         "TCPIP", 115200, 2, false},
     };
     return texts;
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -62,7 +63,9 @@ void ServerInstallation::addPlugin(const QString &fileName, const QString &fake)
 
 void ServerInstallation::copyPlugin(const QString &sourcePath, const QString &fileName)
 {
-    QFile::copy(sourcePath, programDir_ + '/' + fileName);
+    const QString target = programDir_ + '/' + fileName;
+    QDir().mkpath(QFileInfo(target).path());
+    QFile::copy(sourcePath, target);
 }
 
 void ServerInstallation::writeConfig(const QString &text, const QString &suffix)

@@ -13,4 +13,7 @@ void prepareTestEnvironment()
         qputenv("VAVIZA_SEARCH_PORTS", "/nonexistent/ttyS0");
     if (!qEnvironmentVariableIsSet("VAVIZA_SEARCH_ADDRESS"))
         qputenv("VAVIZA_SEARCH_ADDRESS", "127.0.0.254");
+    // Nor does the driver-library plug-in's search of serial devices.
+    if (!qEnvironmentVariableIsSet("OVRA_SEARCH_PORTS"))
+        qputenv("OVRA_SEARCH_PORTS", "nonexistent-tty");
 }

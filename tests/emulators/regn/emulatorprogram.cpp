@@ -144,6 +144,10 @@ int runProgram(const ProgramOptions &o, std::FILE *in, std::FILE *out)
         return 1;
     }
     RegisterModel model;
+    // It names itself as a register of model 27 does (version 3.1 build 346,
+    // code page 866), so a driver's status query finds what it expects.
+    model.setStream(Cmd::DeviceMetrics,
+                    {{0x01, 0x00, 27, 0x00, 0x00, 0x03, 0x01, 0x00, 0x03, 0x46, 0x8C, 0xA5, 0xE0}});
     RegisterLog log(logFile);
     std::unique_ptr<Emulator> emulator;
     if (o.protocol == 2)

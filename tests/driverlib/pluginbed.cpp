@@ -1,0 +1,112 @@
+#include "pluginbed.h"
+
+#include <QDomElement>
+#include <QDomNamedNodeMap>
+#include <QMutex>
+#include <QStringList>
+#include <sstream>
+
+#include "driverlog.h"
+
+namespace {
+
+// Every driver call is recorded, before the library writes its first line.
+const std::string driverLogFolder = logIntoTempFolder(3);
+
+QMutex linesLock;
+QStringList collected;
+int collectors = 0;
+QtMessageHandler previous = nullptr;
+
+void collect(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    {
+        QMutexLocker locker(&linesLock);
+        collected << text;
+    }
+    if (previous)
+        previous(type, context, text);
+}
+
+} // namespace
+
+MessageLog::MessageLog()
+{
+    QMutexLocker locker(&linesLock);
+    collected.clear();
+    if (collectors++ == 0)
+        previous = qInstallMessageHandler(collect);
+}
+
+MessageLog::~MessageLog()
+{
+    QMutexLocker locker(&linesLock);
+    if (--collectors == 0)
+        qInstallMessageHandler(previous);
+}
+
+QStringList MessageLog::lines() const
+{
+    QMutexLocker locker(&linesLock);
+    return collected;
+}
+
+bool MessageLog::anyStartsWith(const QString &prefix) const
+{
+    for (const QString &line : lines())
+        if (line.startsWith(prefix))
+            return true;
+    return false;
+}
+
+Register::Register(Transport transport, int protocol)
+    : log_(folder_.file("register.log"))
+{
+    process_ = std::make_unique<EmulatorProcess>(std::vector<std::string>{
+        REGN_EMULATOR, transport == Tcp ? "--tcp" : "--pty", "--protocol", std::to_string(protocol),
+        "--log", log_});
+}
+
+QString Register::deviceName() const
+{
+    return QString::fromStdString(process_->where()).remove(QStringLiteral("/dev/"));
+}
+
+int Register::executed(const std::string &commandHex) const
+{
+    std::istringstream lines(readFile(log_));
+    int count = 0;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("CMD " + commandHex + " ", 0) == 0)
+            ++count;
+    return count;
+}
+
+QDomDocument configuration(const QString &connectionAttributes)
+{
+    QDomDocument document;
+    document.setContent(QStringLiteral("<QPelloraConfig><connection %1/></QPelloraConfig>").arg(connectionAttributes));
+    return document;
+}
+
+QString tcpAttributes(const Register &reg)
+{
+    return QStringLiteral("IPAddress=\"127.0.0.1\" IPPort=\"%1\"").arg(reg.port());
+}
+
+Answer answerOf(const QDomDocument &document)
+{
+    Answer answer;
+    const QDomElement root = document.documentElement();
+    const QDomElement error = root.firstChildElement(QStringLiteral("error"));
+    answer.id = error.attribute(QStringLiteral("id"));
+    answer.text = error.attribute(QStringLiteral("text"));
+    const QDomElement command = error.nextSiblingElement();
+    answer.element = command.tagName();
+    const QDomNamedNodeMap attributes = command.attributes();
+    for (int i = 0; i < attributes.count(); ++i) {
+        const QDomAttr attr = attributes.item(i).toAttr();
+        answer.values.insert(attr.name(), attr.value());
+    }
+    return answer;
+}
