@@ -82,5 +82,20 @@ public:
     }
 };
 
+// The folder list a wrapper is loaded through, and the process's one wrapper.
+template <typename T>
+class DynamicLibraryLoader
+{
+public:
+    virtual ~DynamicLibraryLoader() = default;
+    T &getLib()
+    {
+        static T &lib = Singleton<T>::instance();
+        return lib;
+    }
+
+    std::wstring searchList;
+};
+
 }  // namespace Utils
 }  // namespace Nox
