@@ -140,6 +140,13 @@ TEST_F(DialogLoad, LoadsFromTheFirstFolderThatHoldsItAndRunsTheAdapter)
     EXPECT_EQ(page.find("form Settings -> "), 0u) << page;
     EXPECT_NE(page.find("<ULVAR_GUI version=\"1.0\">"), std::string::npos);
     EXPECT_EQ(page.find("Name=\"ConnectionType\""), std::string::npos);
+
+    // A device that cannot be enabled again fails the call with its code.
+    script.failOnEnable = true;
+    scriptDialog("return 5\n");
+    EXPECT_EQ(regn.ShowProperties(), -1);
+    EXPECT_EQ(outcomeOf(regn).code, -3);
+    EXPECT_EQ(enabled(), 0);
 }
 
 // A cancelled dialog applied nothing: an object without settings stays so.
