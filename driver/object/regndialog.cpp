@@ -225,9 +225,8 @@ int UnifiedDriver_Regn::DoTest()
 FormdeckLib &Regn::gui()
 {
     static Utils::DynamicLibraryLoader<FormdeckLib> loader;
-    loader.searchList = settings_.value(L"SearchDir").toWString();
     FormdeckLib &lib = loader.getLib();
-    lib.load(loader.searchList);
+    lib.load(settings_.value(L"SearchDir").toWString());
     return lib;
 }
 

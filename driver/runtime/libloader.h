@@ -82,7 +82,8 @@ public:
     }
 };
 
-// The folder list a wrapper is loaded through, and the process's one wrapper.
+// Hands out the process's one wrapper. The folder list stays with each
+// caller: objects on several threads would otherwise write one shared text.
 template <typename T>
 class DynamicLibraryLoader
 {
@@ -93,8 +94,6 @@ public:
         static T &lib = Singleton<T>::instance();
         return lib;
     }
-
-    std::wstring searchList;
 };
 
 }  // namespace Utils
