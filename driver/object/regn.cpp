@@ -51,21 +51,6 @@ void Regn::storeOutOfMemory()
                     Result::OutOfMemory, error_.codeDescription().c_str());
 }
 
-int Regn::notYetBuilt(const char *name)
-{
-    logEntry(name);
-    error_.reset();
-    return guarded([] {
-        raiseError(Result::NotSupported, Param::None, L"");
-        return 0;
-    });
-}
-
-#define REGN_DEFINE_PENDING(name, arguments) \
-    int Regn::name arguments { return notYetBuilt(#name); }
-REGN_PENDING_OPERATIONS(REGN_DEFINE_PENDING)
-#undef REGN_DEFINE_PENDING
-
 bool Regn::isEnable() const
 {
     return driver_ && driver_->isEnable();

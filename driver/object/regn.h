@@ -10,7 +10,6 @@
 #include "regnaccessorlists.h"
 #include "regnintgetters.h"
 #include "regnpassthrough.h"
-#include "regnpending.h"
 #include "regnports.h"
 #include "regnreceiptlist.h"
 #include "regnsetters_int.h"
@@ -23,6 +22,7 @@
 #include <vector>
 
 namespace Nox {
+class FormdeckLib;
 namespace Regn {
 
 class AbstractRegnDriver;
@@ -219,9 +219,8 @@ public:
     int get_WiFiDevice(void **out) override;
     int get_WiFiAddress(wchar_t *buffer, int size) override;
 
-#define REGN_DECLARE_PENDING(name, arguments) int name arguments override;
-    REGN_PENDING_OPERATIONS(REGN_DECLARE_PENDING)
-#undef REGN_DECLARE_PENDING
+    // The settings dialog of the outside library, on a disabled device.
+    int ShowProperties() override;
 
     // Fiscal properties, reports, tables, values and captions, raw commands
     // and memory-card files.
@@ -402,7 +401,8 @@ private:
     int guarded(Body &&body);
     void storeFailure(const Exception &e);
     void storeOutOfMemory();
-    int notYetBuilt(const char *name);
+    // The dialog library, loaded through the SearchDir folders.
+    FormdeckLib &gui();
 
     // Text, pictures and service: a frame without the enabled test, for the
     // commands whose line-width refresh makes that test.

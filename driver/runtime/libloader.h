@@ -82,5 +82,19 @@ public:
     }
 };
 
+// Hands out the process's one wrapper. The folder list stays with each
+// caller: objects on several threads would otherwise write one shared text.
+template <typename T>
+class DynamicLibraryLoader
+{
+public:
+    virtual ~DynamicLibraryLoader() = default;
+    T &getLib()
+    {
+        static T &lib = Singleton<T>::instance();
+        return lib;
+    }
+};
+
 }  // namespace Utils
 }  // namespace Nox

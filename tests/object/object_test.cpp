@@ -315,19 +315,3 @@ TEST_F(ObjectTest, ObjectWithoutADriver)
 }
 
 }  // namespace
-
-namespace {
-
-// Operations of later work share one answer: not supported, through the frame.
-TEST(PendingOperations, AnswerNotSupported)
-{
-    Regn regn;
-    const DriverLog log;
-    EXPECT_EQ(regn.ShowProperties(), -1);
-    EXPECT_EQ(outcomeOf(regn).code, -12);
-    EXPECT_TRUE(log.contains(">> ShowProperties()")) << log.text();
-    EXPECT_TRUE(log.contains("Объекту (" + addressText(&regn) +
-                             ") присвоен код ошибки -12 (Не поддерживается в данной версии оборудования)"));
-}
-
-}  // namespace
