@@ -136,10 +136,10 @@ TEST_F(WindowPorts, AProtocolOverTcpLeavesTheRegisterAlone)
 TEST_F(WindowPorts, ARefusedRegisterDialogLendsTheLivePortsAgain)
 {
     enableThroughThePinPad();
-    // The driver has no settings dialog yet: it refuses, and the null ports
-    // lent before it are replaced by the live ones again.
+    // The register's dialog library is not in its search folders: the dialog
+    // is refused, and the null ports lent before it are replaced by the live ones again.
     ui().pbtnShowEcrProperties->click();
-    EXPECT_TRUE(errorText(*window_).startsWith("[-12] ")) << errorText(*window_).toStdString();
+    EXPECT_TRUE(errorText(*window_).startsWith("[-13] ")) << errorText(*window_).toStdString();
     // The box mirrors the payment device, which the null ports disabled.
     EXPECT_FALSE(ui().cbPaycardEnable->isChecked());
     ui().cbPaycardEnable->click();
