@@ -1,37 +1,13 @@
 #pragma once
 
+#include "idleulvarbase.h"
 #include "ipaycard.h"
 
 // A payment-card object that does nothing: every operation returns 0. Tests
 // derive from it and override the operations they script.
-class IdlePayCard : public Nox::PayCard::IPayCard
+class IdlePayCard : public IdleBaseOperations<Nox::PayCard::IPayCard>
 {
 public:
-    // The base operations.
-    int put_AndroidContext(void *) override { return 0; }
-    int get_Version(wchar_t *, int) override { return 0; }
-    int get_DriverName(wchar_t *, int) override { return 0; }
-    int get_DeviceEnabled(int *) override { return 0; }
-    int put_DeviceEnabled(int) override { return 0; }
-    int get_ResultCode(int *) override { return 0; }
-    int get_ResultDescription(wchar_t *, int) override { return 0; }
-    int get_BadParam(int *) override { return 0; }
-    int get_BadParamDescription(wchar_t *, int) override { return 0; }
-    int get_ApplicationHandle(void **) override { return 0; }
-    int put_ApplicationHandle(void *) override { return 0; }
-    int ShowProperties() override { return 0; }
-    int get_DeviceSettings(wchar_t *, int) override { return 0; }
-    int put_DeviceSettings(const wchar_t *) override { return 0; }
-    int get_DeviceSingleSetting(const wchar_t *, wchar_t *, int) override { return 0; }
-    int put_DeviceSingleSetting(const wchar_t *, const wchar_t *) override { return 0; }
-    int get_DeviceSingleSetting(const wchar_t *, int *) override { return 0; }
-    int put_DeviceSingleSetting(const wchar_t *, int) override { return 0; }
-    int get_DeviceSingleSetting(const wchar_t *, double *) override { return 0; }
-    int put_DeviceSingleSetting(const wchar_t *, double) override { return 0; }
-    int get_DeviceSingleSettingMapping(const wchar_t *, wchar_t *, int) override { return 0; }
-    int ApplySingleSettings() override { return 0; }
-    int ResetSingleSettings() override { return 0; }
-    int put_ErrorHandler(Nox::AbstractErrorHandler *) override { return 0; }
     int get_TerminalNumber(int *) override { return 0; }
     int put_TerminalNumber(int) override { return 0; }
     int RunServiceOperation() override { return 0; }

@@ -3,8 +3,10 @@
 #include "ulvarbase.h"
 
 // A driver object that does nothing: every base operation returns 0. Tests
-// derive from it where only the object's life matters.
-class IdleUlvarBase : public Nox::IUlvarBase
+// derive from it where only the object's life matters; an interface built on
+// the base one (a payment-card object, say) gets the same idle base operations.
+template <class Interface>
+class IdleBaseOperations : public Interface
 {
 public:
     int put_AndroidContext(void *) override { return 0; }
@@ -32,3 +34,5 @@ public:
     int ResetSingleSettings() override { return 0; }
     int put_ErrorHandler(Nox::AbstractErrorHandler *) override { return 0; }
 };
+
+using IdleUlvarBase = IdleBaseOperations<Nox::IUlvarBase>;
