@@ -294,10 +294,12 @@ bool Settings::saveTo(std::wstring &out, int version) const
     if (version > 0)
         root->SetAttribute("version", version);
     for (const auto &entry : m_values) {
-        if (!entry.second.isSet() || entry.first.empty())
+        // A name with nothing UTF-8 can carry (lone surrogates) would be read as no name.
+        const std::string name = wstr_to_utf8(entry.first);
+        if (!entry.second.isSet() || name.empty())
             continue;
         tinyxml2::XMLElement *element = document.NewElement("value");
-        element->SetAttribute("name", wstr_to_utf8(entry.first).c_str());
+        element->SetAttribute("name", name.c_str());
         element->SetText(wstr_to_utf8(entry.second).c_str());
         root->InsertEndChild(element);
     }

@@ -135,6 +135,7 @@ TEST(Settings, XmlTextIsByteExact)
     s.set(L"Port", L"COM1").set(L"Name", L"<Касса & \"1\">");
     s[L"Unset"];
     s.set(L"", L"nameless");
+    s.set(std::wstring(1, wchar_t(0xD800)), L"no name in UTF-8");
     s.set(L"Empty", L"");
     std::wstring out;
     ASSERT_TRUE(s.saveTo(out, 2));
