@@ -1,0 +1,61 @@
+#pragma once
+
+// A long command of the driver bench window, pressed with the emulated
+// register's answer held until the window has been looked at.
+#include "registermodel.h"
+#include "regnmainwindow.h"
+#include "windowslots.h"
+
+#include <QLabel>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <atomic>
+#include <future>
+#include <memory>
+
+// What the window showed while the register held its answer.
+struct HeldAnswer
+{
+    bool reached = false;
+    bool windowEnabled = true;
+    QString notice;  // the status bar's label besides the error label
+};
+
+// Presses `button`; the register's next command `code` waits until the GUI
+// thread has seen the window, then `answer` gives the register's answer and
+// stays its answer to that command.
+inline HeldAnswer pressWithAnswerHeld(RegnMainWindow *window, regnemu::RegisterModel &model, uint8_t code,
+                                      const regnemu::RegisterModel::Handler &answer, const char *button)
+{
+    auto reached = std::make_shared<std::atomic<bool>>(false);
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    model.on(code, [reached, released, answer](regnemu::RegisterModel &m, const regnemu::Bytes &command) {
+        if (!*reached) {
+            *reached = true;
+            released.wait();
+        }
+        return answer(m, command);
+    });
+    HeldAnswer seen;
+    bool freed = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (!*reached)
+            return;
+        probe.stop();
+        seen.windowEnabled = window->isEnabled();
+        for (const QLabel *label : window->statusBar()->findChildren<QLabel *>())
+            if (label->objectName() != "errorLabel" && label->isVisibleTo(window))
+                seen.notice = label->text();
+        freed = true;
+        release->set_value();
+    });
+    probe.start(5);
+    pressButton(window, button);
+    if (!freed)
+        release->set_value();
+    seen.reached = *reached;
+    return seen;
+}
