@@ -2,8 +2,7 @@
 // library and an older register model over link protocol version 2:
 // fiscalization, the serial number, the journal's status and check codes,
 // its reports and ranges.
-#include "driverlog.h"
-#include "heldanswer.h"
+#include "realdriverpages.h"
 #include "realdriverwindow.h"
 
 #include <QComboBox>
@@ -12,9 +11,13 @@
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTemporaryFile>
 #include <QTextEdit>
 
+#include <cstdio>
+#include <functional>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -55,6 +58,28 @@ QStringList filesHolding(const QString &folder, const QByteArray &text)
     return found;
 }
 
+// What the process writes to its standard output and error while `action` runs.
+QByteArray outputOf(const std::function<void()> &action)
+{
+    QTemporaryFile capture;
+    if (!capture.open())
+        return "no capture file";
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int savedOut = ::dup(1), savedErr = ::dup(2);
+    ::dup2(capture.handle(), 1);
+    ::dup2(capture.handle(), 2);
+    action();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::dup2(savedOut, 1);
+    ::dup2(savedErr, 2);
+    ::close(savedOut);
+    ::close(savedErr);
+    capture.seek(0);
+    return capture.readAll();
+}
+
 TEST_F(RealDriverFiscal, FiscalizationSendsTheThreeFieldsAndNeverThePasswordToTheLog)
 {
     const QString password = "73591846";
@@ -63,8 +88,10 @@ TEST_F(RealDriverFiscal, FiscalizationSendsTheThreeFieldsAndNeverThePasswordToTh
     child<QLineEdit>("leINN")->setText("770123456789");
     child<QLineEdit>("leTaxPassword")->setText(password);
     const DriverLog log;
-    pressButton(window.get(), "pbtnFiscalization");
+    const QByteArray output = outputOf([this] { pressButton(window.get(), "pbtnFiscalization"); });
     ASSERT_EQ(errorText(), "");
+    EXPECT_EQ(settersIn(log, "put_"), (QStringList{"put_MachineNumber", "put_INN", "put_TaxPassword"}));
+    EXPECT_FALSE(output.contains(password.toLatin1())) << output.toStdString();
     const auto sent = commandsOf(Fiscalization);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], (Bytes{Fiscalization, 0x01, 0x23, 0x45, 0x67, 0x89, 0x77, 0x01, 0x23, 0x45, 0x67, 0x89, 0x73,
@@ -171,6 +198,7 @@ TEST_F(RealDriverFiscal, AReportRunsLockedUnderThePrintingNoticeWithTheDatesGive
     enum { ReportMode = 5, Polls = 2 };
     child<QDateEdit>("dateFrom")->setDate(QDate(2025, 3, 4));
     child<QDateEdit>("dateTo")->setDate(QDate(2026, 12, 18));
+    const DriverLog log;
     // The report as the register runs it: printing for a while, then in the reports' mode.
     const HeldAnswer seen = pressWithAnswerHeld(
         window.get(), model, ByDates,
@@ -186,6 +214,9 @@ TEST_F(RealDriverFiscal, AReportRunsLockedUnderThePrintingNoticeWithTheDatesGive
     EXPECT_EQ(seen.notice, "Идет печать...");
     EXPECT_TRUE(window->isEnabled());
     EXPECT_EQ(errorText(), "");
+    // Every range field goes, whatever the report uses.
+    EXPECT_EQ(settersIn(log, "put_"), (QStringList{"put_Date", "put_DateEnd", "put_Session", "put_SessionEnd",
+                                                   "put_ReportType", "put_EKLZKPKNumber"}));
     const auto sent = commandsOf(ByDates);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], (Bytes{ByDates, 0x00, 0x04, 0x03, 0x25, 0x18, 0x12, 0x26}));

@@ -1,8 +1,7 @@
 // The fiscal storage page's buttons on the real driver library and a
 // register model with a fiscal storage over link protocol version 3: fiscal
 // properties read and written, a raw command, reports and the life cycle.
-#include "driverlog.h"
-#include "heldanswer.h"
+#include "realdriverpages.h"
 #include "realdriverwindow.h"
 
 #include <QCheckBox>
@@ -23,15 +22,6 @@ class RealDriverStorage : public RealDriverWindow
 {
 protected:
     RealDriverStorage() { storageModel = true; }
-
-    // The names of the driver's setters in the log, in order, from a prefix on.
-    static QStringList setters(const DriverLog &log, const std::string &prefix)
-    {
-        QStringList names;
-        for (const std::string &line : log.starting(">> " + prefix))
-            names << QString::fromStdString(line.substr(3, line.find('(') - 3));
-        return names;
-    }
 };
 
 // Fiscal property types of the list, by key.
@@ -60,7 +50,7 @@ TEST_F(RealDriverStorage, AReadPutsTheTypeBeforeTheNumberAndShowsTheValueHeld)
         pressButton(window.get(), "pbtnReadFiscalProperty");
         ASSERT_EQ(errorText(), "");
         EXPECT_EQ(child<QLineEdit>("leFiscalPropertyValue")->text(), row.shown);
-        EXPECT_EQ(setters(log, "put_FiscalProperty"),
+        EXPECT_EQ(settersIn(log, "put_FiscalProperty"),
                   (QStringList{"put_FiscalPropertyType", "put_FiscalPropertyNumber"}));
         const auto reads = commandsOf(Cmd::ReadFiscalProperty);
         ASSERT_FALSE(reads.empty());
@@ -93,7 +83,7 @@ TEST_F(RealDriverStorage, AWritePutsTheFiveFieldsAndTheStorageKeepsTheProperty)
         const DriverLog log;
         pressButton(window.get(), "pbtnWriteFiscalProperty");
         ASSERT_EQ(errorText(), "");
-        EXPECT_EQ(setters(log, "put_FiscalProperty"),
+        EXPECT_EQ(settersIn(log, "put_FiscalProperty"),
                   (QStringList{"put_FiscalPropertyNumber", "put_FiscalPropertyPrint", "put_FiscalPropertyType",
                                "put_FiscalPropertyValue", "put_FiscalPropertyUser"}));
         model.edit([&](regnemu::RegisterModel::State &s) {
@@ -136,7 +126,7 @@ TEST_F(RealDriverStorage, AReportPutsTheDocumentNumberAndTheReportType)
     const DriverLog log;
     pressButton(window.get(), "pbtnPrintFNReport");
     ASSERT_EQ(errorText(), "");
-    EXPECT_EQ(setters(log, "put_"), (QStringList{"put_EKLZKPKNumber", "put_ReportType"}));
+    EXPECT_EQ(settersIn(log, "put_"), (QStringList{"put_EKLZKPKNumber", "put_ReportType"}));
     const auto sent = commandsOf(DocumentReport);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], (Bytes{DocumentReport, 0x00, 0x00, 0x03, 0x21}));
@@ -154,7 +144,7 @@ TEST_F(RealDriverStorage, ActivationAndArchiveClosingTakeNothingFromThePage)
         const DriverLog log;
         pressButton(window.get(), button);
         ASSERT_EQ(errorText(), "");
-        EXPECT_EQ(setters(log, "put_"), QStringList());
+        EXPECT_EQ(settersIn(log, "put_"), QStringList());
         const auto sent = commandsOf(code);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0], Bytes{code});

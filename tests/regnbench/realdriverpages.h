@@ -1,18 +1,22 @@
 #pragma once
 
-// A long command of the driver bench window, pressed with the emulated
-// register's answer held until the window has been looked at.
+// For the page tests on the real driver: a long command pressed with the
+// emulated register's answer held until the window has been looked at, and
+// the setters a button called, from the driver's log.
+#include "driverlog.h"
 #include "registermodel.h"
 #include "regnmainwindow.h"
 #include "windowslots.h"
 
 #include <QLabel>
 #include <QStatusBar>
+#include <QStringList>
 #include <QTimer>
 
 #include <atomic>
 #include <future>
 #include <memory>
+#include <string>
 
 // What the window showed while the register held its answer.
 struct HeldAnswer
@@ -58,4 +62,13 @@ inline HeldAnswer pressWithAnswerHeld(RegnMainWindow *window, regnemu::RegisterM
         release->set_value();
     seen.reached = *reached;
     return seen;
+}
+
+// The names of the driver's setters in the log, in order, those from a prefix on.
+inline QStringList settersIn(const DriverLog &log, const std::string &prefix)
+{
+    QStringList names;
+    for (const std::string &line : log.starting(">> " + prefix))
+        names << QString::fromStdString(line.substr(3, line.find('(') - 3));
+    return names;
 }
