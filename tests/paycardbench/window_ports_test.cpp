@@ -1,17 +1,10 @@
 // The register's ports lent to the payment driver, end to end: the real
 // driver library on loopback TCP to the register model, whose pin pad tunnel
 // has the terminal emulator behind it, and the window's port buttons.
-#include "payterm.h"
+#include "modelwindow.h"
 #include "qstringprint.h"
-#include "qt_utils.h"
-#include "registermodel.h"
-#include "settings.h"
-#include "testfiles.h"
 #include "tunnelpeer.h"
-#include "v3emulator.h"
-#include "windowtest.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,39 +15,18 @@ using W = PayCardMainWindow;
 
 enum Tunnel { PinPadTunnel = 0, ModemTunnel = 1 };
 
-// The window's register 1 on the model, its payment device 1 on `protocol`.
-class WindowPorts : public ::testing::Test
+// The model window with the terminal behind the register's pin pad tunnel.
+class WindowPorts : public ModelWindow
 {
 protected:
-    WindowPorts() : emulator_(link_, model_.responder()), peer_(model_, PinPadTunnel, terminalPort()) {}
+    WindowPorts() : peer_(model_, PinPadTunnel, terminal_.port()) {}
 
     void SetUp() override
     {
         ASSERT_TRUE(peer_.connected());
-        QFile::remove(configDir() + "paycard.cfg");
-        QFile::remove(configDir() + "paycard_regn.cfg");
-        // The settings dialogs' stand-in accepts.
-        const QString script = configDir() + "dialog-script";
-        writeFile(script.toStdString(), "return 1\n");
-        qputenv("FORMDECK_SCRIPT", script.toLocal8Bit());
-        window_.reset(new WindowUnderTest);
-        Settings settings;
-        settings.set(L"Port", L"TCPIP").set(L"IPAddress", L"127.0.0.1").set(L"IPPort", link_.port());
-        settings.set(L"Model", 14).set(L"Protocol", 2).set(L"OfdPort", L"NONE").set(L"AccessPassword", 30);
-        std::wstring text;
-        settings.saveTo(text, 5);
-        window_->setBuff(W::RegnTextSetter(&Regn::put_DeviceSettings), QString::fromStdWString(text),
-                         window_->registers()->device(1));
+        ModelWindow::SetUp();
     }
-    void TearDown() override { window_.reset(); }
 
-    void useProtocol(const char *protocol)
-    {
-        window_->setSetting("Protocol", protocol);
-        window_->execMethod(W::PayCardCommand(&PayCard::ApplySingleSettings));
-        window_->ui()->cmbDevices->setCurrentIndex(-1);
-        window_->ui()->cmbDevices->setCurrentIndex(0);
-    }
     // Protocol 8 enabled through the pin pad tunnel in synchronous mode.
     void enableThroughThePinPad()
     {
@@ -65,8 +37,6 @@ protected:
         ASSERT_EQ(errorText(*window_), "");
         ASSERT_EQ(paycardEnabled(), 1);
     }
-    int registerEnabled() { return window_->getInt(W::RegnIntGetter(&Regn::get_DeviceEnabled)); }
-    int paycardEnabled() { return window_->getInt(W::PayCardIntGetter(&PayCard::get_DeviceEnabled)); }
     int pings() const
     {
         int n = 0;
@@ -74,24 +44,6 @@ protected:
             n += r.name == "PING";
         return n;
     }
-
-    Ui_PayCardMainWindow &ui() { return *window_->ui(); }
-
-    std::unique_ptr<WindowUnderTest> window_;
-    payterm::Terminal terminal_;
-
-private:
-    int terminalPort()
-    {
-        if (!terminal_.start())
-            throw std::runtime_error("the terminal emulator cannot listen");
-        return terminal_.port();
-    }
-
-protected:
-    regnemu::RegisterModel model_;
-    regnemu::TcpLink link_;
-    regnemu::V3Emulator emulator_;
 
 private:
     regnemu::TunnelPeer peer_;
@@ -196,6 +148,18 @@ TEST_F(WindowPorts, EachTunnelsStatusComesFromTheRegisterAndNoPortOnlyClearsTheE
     ui().pbtnEcrPortGetStatus->click();
     EXPECT_EQ(errorText(*window_), "");
     EXPECT_EQ(ui().teStatus->toPlainText(), "before");
+}
+
+TEST_F(WindowPorts, ASlipIsPrintedOnTheRegisterTheBenchEnabledForThePinPad)
+{
+    enableThroughThePinPad();
+    ui().teAuthSlip->setPlainText("SLIP");
+    ui().pbtnAuthPrintSlip->click();
+    EXPECT_EQ(errorText(*window_), "") << errorText(*window_).toStdString();
+    ASSERT_EQ(model_.printed().size(), 1u);
+    EXPECT_EQ(model_.printed()[0].substr(model_.printed()[0].find_first_not_of(' ')), "SLIP");
+    // The payment device goes on through the same register afterwards.
+    EXPECT_EQ(paycardEnabled(), 1);
 }
 
 }  // namespace
