@@ -9,23 +9,37 @@
 
 namespace {
 
-using PayCard = Nox::PayCard::IPayCard;
-using Regn = Nox::Regn::IRegn;
-using W = PayCardMainWindow;
-
 enum Tunnel { PinPadTunnel = 0, ModemTunnel = 1 };
 
-// The model window with the terminal behind the register's pin pad tunnel.
-class WindowPorts : public ModelWindow
+// The model window with the terminal behind one of the register's tunnels.
+class TunnelWindow : public ModelWindow
 {
 protected:
-    WindowPorts() : peer_(model_, PinPadTunnel, terminal_.port()) {}
+    explicit TunnelWindow(Tunnel tunnel) : peer_(model_, tunnel, terminal_.port()) {}
 
     void SetUp() override
     {
         ASSERT_TRUE(peer_.connected());
         ModelWindow::SetUp();
     }
+    int pings() const { return terminal_.count("PING"); }
+    // An authorization from the window's button; true when it reached the terminal and was confirmed.
+    bool authorize()
+    {
+        const int confirms = terminal_.count("CONFIRM");
+        ui().pbtnAuthorization->click();
+        EXPECT_EQ(errorText(*window_), "") << errorText(*window_).toStdString();
+        return terminal_.count("CONFIRM") == confirms + 1;
+    }
+
+private:
+    regnemu::TunnelPeer peer_;
+};
+
+class WindowPorts : public TunnelWindow
+{
+protected:
+    WindowPorts() : TunnelWindow(PinPadTunnel) {}
 
     // Protocol 8 enabled through the pin pad tunnel in synchronous mode.
     void enableThroughThePinPad()
@@ -37,16 +51,13 @@ protected:
         ASSERT_EQ(errorText(*window_), "");
         ASSERT_EQ(paycardEnabled(), 1);
     }
-    int pings() const
-    {
-        int n = 0;
-        for (const payterm::Request &r : terminal_.requests())
-            n += r.name == "PING";
-        return n;
-    }
+};
 
-private:
-    regnemu::TunnelPeer peer_;
+// The terminal behind the modem: the register dials the terminal's host.
+class WindowModem : public TunnelWindow
+{
+protected:
+    WindowModem() : TunnelWindow(ModemTunnel) {}
 };
 
 TEST_F(WindowPorts, AProtocolThroughThePinPadEnablesTheRegisterAndReachesTheTerminal)
@@ -71,18 +82,20 @@ TEST_F(WindowPorts, AProtocolThroughThePinPadEnablesTheRegisterAndReachesTheTerm
 
 TEST_F(WindowPorts, AProtocolOverTcpLeavesTheRegisterAlone)
 {
-    useProtocol("7");
-    EXPECT_FALSE(ui().gbEcrPortMode->isEnabled());
     // No terminal listens on this port: enabling fails and is undone.
     window_->setSetting("IPPort", "1");
-    window_->execMethod(W::PayCardCommand(&PayCard::ApplySingleSettings));
-    ui().cbPaycardEnable->click();
-    EXPECT_TRUE(errorText(*window_).startsWith("[-10052] ")) << errorText(*window_).toStdString();
-    EXPECT_FALSE(ui().cbPaycardEnable->isChecked());
-    EXPECT_EQ(paycardEnabled(), 0);
-    // The register never talked to the model.
-    EXPECT_EQ(registerEnabled(), 0);
-    EXPECT_TRUE(emulator_.commands().empty());
+    for (const char *protocol : {"7", "11"}) {
+        SCOPED_TRACE(protocol);
+        useProtocol(protocol);
+        EXPECT_FALSE(ui().gbEcrPortMode->isEnabled());
+        ui().cbPaycardEnable->click();
+        EXPECT_TRUE(errorText(*window_).startsWith("[-10052] ")) << errorText(*window_).toStdString();
+        EXPECT_FALSE(ui().cbPaycardEnable->isChecked());
+        EXPECT_EQ(paycardEnabled(), 0);
+        // The register never talked to the model.
+        EXPECT_EQ(registerEnabled(), 0);
+        EXPECT_TRUE(emulator_.commands().empty());
+    }
 }
 
 TEST_F(WindowPorts, ARefusedRegisterDialogLendsTheLivePortsAgain)
@@ -160,6 +173,49 @@ TEST_F(WindowPorts, ASlipIsPrintedOnTheRegisterTheBenchEnabledForThePinPad)
     EXPECT_EQ(model_.printed()[0].substr(model_.printed()[0].find_first_not_of(' ')), "SLIP");
     // The payment device goes on through the same register afterwards.
     EXPECT_EQ(paycardEnabled(), 1);
+}
+
+TEST_F(WindowPorts, AuthorizationsGoThroughTheLivePinPadAfterEveryChange)
+{
+    enableThroughThePinPad();
+    EXPECT_TRUE(authorize()) << "after enabling";
+
+    ui().pbtnShowPaycardProperties->click();
+    EXPECT_TRUE(authorize()) << "after the payment dialog";
+
+    ui().pbtnAdd->click();
+    ui().cmbDevices->setCurrentIndex(0);
+    EXPECT_TRUE(authorize()) << "after selecting it again";
+
+    // The refused register dialog disables the payment device through the null ports.
+    ui().pbtnShowEcrProperties->click();
+    ui().cbPaycardEnable->click();
+    ASSERT_EQ(paycardEnabled(), 1);
+    EXPECT_TRUE(authorize()) << "after the register dialog";
+    EXPECT_EQ(terminal_.count("AUTH"), 4);
+}
+
+TEST_F(WindowModem, AProtocolThroughTheModemEnablesTheRegisterAndDialsTheTerminal)
+{
+    model_.edit([](regnemu::RegisterModel::State &s) {
+        s.tunnels[ModemTunnel].onConnect = {4};
+        s.tunnels[ModemTunnel].onDisconnect = {2};
+    });
+    window_->setSetting("IPPort", QString::number(terminal_.port()));
+    useProtocol("9");
+    EXPECT_TRUE(ui().gbEcrPortMode->isEnabled());
+    EXPECT_TRUE(ui().cmbEcrPortType->isEnabled());
+    ui().cmbEcrPortType->setCurrentIndex(ModemTunnel);
+    ui().pbtnEcrPortModeSync->click();
+    ui().cbPaycardEnable->click();
+    EXPECT_EQ(errorText(*window_), "") << errorText(*window_).toStdString();
+    EXPECT_EQ(registerEnabled(), 1);
+    EXPECT_EQ(paycardEnabled(), 1);
+    EXPECT_TRUE(authorize());
+
+    ui().cbPaycardEnable->click();
+    EXPECT_EQ(paycardEnabled(), 0);
+    EXPECT_EQ(registerEnabled(), 0);
 }
 
 }  // namespace
