@@ -220,6 +220,13 @@ TEST_F(WindowAuthorization, FailuresShowTheErrorAndWhatTheDriverLeft)
             ASSERT_EQ(paycardEnabled(), 1);
         }
     }
+
+    // A decline on a protocol without a layout: both errors, each once.
+    readProtocolAs("5");
+    terminal_.setOutcome("AUTH", Outcome::Decline);
+    ui().pbtnAuthorization->click();
+    EXPECT_EQ(errorText(*window_), "[-10060] Операция отклонена; Протокол не поддерживается");
+    EXPECT_EQ(result(), "");
 }
 
 TEST_F(WindowAuthorization, ARefusedReferenceNumberEndsThePutsAtItsStep)
