@@ -159,15 +159,17 @@ void PayCardMainWindow::resetError()
     setError(QString());
 }
 
-void PayCardMainWindow::guarded(const std::function<void()> &work)
+bool PayCardMainWindow::guarded(const std::function<void()> &work)
 {
     try {
         work();
+        return true;
     } catch (const std::exception &e) {
         setError(e.what());
     } catch (...) {
         setError(tr("Неизвестная ошибка"));
     }
+    return false;
 }
 
 // --- devices and wrappers

@@ -105,8 +105,8 @@ protected:
     int execMethod(RegnCommand command, QNoxRegn *device = nullptr) const;
 
     // Runs a handler's work; an exception ends it and its text goes to the
-    // error label. No exception may reach Qt's event loop.
-    void guarded(const std::function<void()> &work);
+    // error label. No exception may reach Qt's event loop. False after a failure.
+    bool guarded(const std::function<void()> &work);
 
     // The current item's data as an integer; -1 without a box or an item.
     int cmbData(const QComboBox *box) const;

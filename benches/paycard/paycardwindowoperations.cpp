@@ -191,7 +191,7 @@ void PayCardMainWindow::on_pbtnAuthorization_clicked()
 {
     ui_->teAuthResult->clear();
     ui_->teAuthSlip->clear();
-    try {
+    const bool done = guarded([this] {
         setInt(&PayCard::put_AuthorizationType, cmbData(ui_->cmbAuthType));
         setInt(&PayCard::put_OperationType, cmbData(ui_->cmbOperationType));
         setDouble(&PayCard::put_Summ, ui_->spinSum->value());
@@ -206,9 +206,9 @@ void PayCardMainWindow::on_pbtnAuthorization_clicked()
         execMethod(&PayCard::EndAuthorization);
         showResult();
         resetError();
-    } catch (const std::exception &e) {
+    });
+    if (!done) {
         // Only what the driver left is read: the authorization never runs twice.
-        setError(QString::fromUtf8(e.what()));
         followUp([this] {
             if (!leavesNoResult(getInt(PayCardIntGetter(&PayCard::get_ResultCode))))
                 showResult();
@@ -242,15 +242,15 @@ void PayCardMainWindow::on_pbtnExecute_clicked()
 {
     ui_->teAuthResult->clear();
     ui_->teAuthSlip->clear();
-    try {
+    const bool done = guarded([this] {
         setInt(&PayCard::put_ServiceOperationType, cmbData(ui_->cmbServiceOperationType));
         execMethod(&PayCard::RunServiceOperation);
         showExecuteResult();
         resetError();
-    } catch (const std::exception &e) {
-        setError(QString::fromUtf8(e.what()));
+    });
+    // The response code beside the error; no code is exempt here.
+    if (!done)
         followUp([this] { showExecuteResult(); });
-    }
     showSlip(ui_->teAuthSlip);
 }
 
