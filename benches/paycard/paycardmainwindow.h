@@ -107,6 +107,8 @@ protected:
     // Runs a handler's work; an exception ends it and its text goes to the
     // error label. No exception may reach Qt's event loop. False after a failure.
     bool guarded(const std::function<void()> &work);
+    // Runs the work and hands the text of any exception that ends it to `report`.
+    static bool runReporting(const std::function<void()> &work, const std::function<void(const QString &)> &report);
 
     // The current item's data as an integer; -1 without a box or an item.
     int cmbData(const QComboBox *box) const;

@@ -162,13 +162,7 @@ void PayCardMainWindow::showExecuteResult()
 
 void PayCardMainWindow::followUp(const std::function<void()> &work)
 {
-    try {
-        work();
-    } catch (const std::exception &e) {
-        addError(QString::fromUtf8(e.what()));
-    } catch (...) {
-        addError(tr("Неизвестная ошибка"));
-    }
+    runReporting(work, [this](const QString &text) { addError(text); });
 }
 
 void PayCardMainWindow::addError(const QString &text)
