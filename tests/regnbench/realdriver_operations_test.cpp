@@ -4,14 +4,17 @@
 #include "realdriverwindow.h"
 #include "windowslots.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTextCodec>
+#include <QTest>
 #include <QTimer>
 
 #include "extendedlineedit.h"
@@ -109,9 +112,21 @@ TEST_F(RealDriverOperations, APriceTheDriverRefusesStopsTheSlotBeforeTheWire)
     child<QDoubleSpinBox>("spinPrice")->setValue(100000000);
     ASSERT_EQ(child<QDoubleSpinBox>("spinPrice")->value(), 100000000);
     const size_t before = emulator->commands().size();
+    const DriverLog log;
     pressButton(window.get(), "pbtnSell");
     EXPECT_EQ(errorText(), "[-3803] Неверная цена (сумма)");
     EXPECT_EQ(emulator->commands().size(), before);
+    // The price is the slot's last put: nothing after it, no command.
+    const std::vector<std::string> entries = log.starting(">> ");
+    std::vector<std::string> afterPrice;
+    bool seen = false;
+    for (const std::string &entry : entries) {
+        if (seen && entry.rfind(">> get_", 0) != 0)
+            afterPrice.push_back(entry);
+        seen = seen || entry.rfind(">> put_Price()", 0) == 0;
+    }
+    EXPECT_TRUE(seen) << log.text();
+    EXPECT_TRUE(afterPrice.empty()) << afterPrice.front();
 }
 
 TEST_F(RealDriverOperations, ARefusedPaymentKeepsRemainderAndChange)
@@ -153,16 +168,63 @@ TEST_F(RealDriverOperations, TheDrawerSumReplacesTheAmountUnlessTheQueryFails)
     EXPECT_EQ(child<QDoubleSpinBox>("spinCashSumm")->text(), "7.00");
 }
 
+// Chooses an entry of the context menu of a line editor as the user does.
+void chooseFromContextMenu(QLineEdit *line, const QString &entry)
+{
+    QTimer chooser;
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        chooser.stop();
+        for (QAction *action : menu->actions())
+            if (action->text() == entry)
+                menu->setActiveAction(action);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    chooser.start(1);
+    emit line->customContextMenuRequested(QPoint(1, 1));
+}
+
+// What the bench itself writes, while it is alive.
+class BenchOutput
+{
+public:
+    BenchOutput()
+    {
+        captured().clear();
+        previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            captured() += text + "\n";
+        });
+    }
+    ~BenchOutput() { qInstallMessageHandler(previous_); }
+    QString text() const { return captured(); }
+
+private:
+    static QString &captured()
+    {
+        static QString text;
+        return text;
+    }
+    QtMessageHandler previous_;
+};
+
 // The driver's entry lines: what the buttons put, in order, with its value.
 TEST_F(RealDriverOperations, TheDriverLogShowsTheMarkerAsCode9AndNeverThePassword)
 {
     // The log writes control characters as #NN.
     const QString password = "735917";
+    model.edit([](regnemu::RegisterModel::State &s) { s.password = 735917; });
     child<QLineEdit>("lePassword")->setText(password);
-    child<ExtendedLineEdit>("leCommodityName")->setText(QString("Чипсы%1с беконом").arg(QChar(0xBB)));
+    auto *name = child<ExtendedLineEdit>("leCommodityName")->findChild<QLineEdit *>();
+    name->setText("Чипсыс беконом");
+    name->setCursorPosition(5);
+    chooseFromContextMenu(name, "Символ двойной ширины");
+    ASSERT_EQ(name->text(), QString("Чипсы%1с беконом").arg(DoubleWidthChar));
     child<QLineEdit>("lePositionClassifier")->setText(" 04 01 ");
     const DriverLog log;
-    for (const char *button : {"pbtnOpenSession", "pbtnOpenCheque", "pbtnSell"}) {
+    const BenchOutput output;
+    for (const char *button : {"pbtnSetMode", "pbtnOpenSession", "pbtnOpenCheque", "pbtnSell", "pbtnNewDocument"}) {
         pressButton(window.get(), button);
         EXPECT_EQ(errorText(), "") << button;
     }
@@ -170,7 +232,11 @@ TEST_F(RealDriverOperations, TheDriverLogShowsTheMarkerAsCode9AndNeverThePasswor
     ASSERT_EQ(names.size(), 1u) << log.text();
     EXPECT_EQ(names.front(), ">> put_Name() Чипсы#09 с беконом") << log.text();
     EXPECT_TRUE(log.contains(">> put_Classifier()  04 01 ")) << log.text();
+    EXPECT_EQ(log.starting(">> put_UserPassword()").size(), 3u) << log.text();
     EXPECT_EQ(log.text().find(password.toStdString()), std::string::npos) << log.text();
+    // Nor as the digits of the register's frames.
+    EXPECT_EQ(log.text().find("73 59 17"), std::string::npos) << log.text();
+    EXPECT_FALSE(output.text().contains(password)) << output.text().toStdString();
 }
 
 // The register's command that prints the report without clearing.
