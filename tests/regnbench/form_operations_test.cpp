@@ -211,20 +211,7 @@ TEST_F(FormOperations, TheTabsControlsFollowOneAnotherInTheFocusChain)
         {"cbCashTestMode", "spinCashSumm", "pbtnCashIncome", "pbtnCashOutcome", "pbtnCashGetSumm"},
         {"cmbRegistrationReportType", "spinDocumentNumberFrom", "spinReportSessionFrom", "cbClearFlag"},
     };
-    QStringList walked;
-    QWidget *widget = ui.cbCheckSumm;
-    do {
-        if (!walked.contains(widget->objectName()))
-            walked << widget->objectName();
-        widget = widget->nextInFocusChain();
-    } while (widget && widget != ui.cbCheckSumm);
-    for (const QStringList &run : runs) {
-        QStringList inChain;
-        for (const QString &name : walked)
-            if (run.contains(name))
-                inChain << name;
-        EXPECT_EQ(inChain.join(' ').toStdString(), run.join(' ').toStdString());
-    }
+    expectRunsInFocusChain(ui.cbCheckSumm, runs);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // it, checked on the generated form applied to a plain main window.
 #include <QGridLayout>
 #include <QMainWindow>
+#include <QStringList>
 #include <QVariant>
 #include <gtest/gtest.h>
 
@@ -101,5 +102,25 @@ inline void expectControls(const QMainWindow &window, const std::vector<Control>
             EXPECT_TRUE(sameValue(actual, QString::fromUtf8(property.second)))
                 << property.first << ": " << actual.toString().toStdString() << ", wanted " << property.second;
         }
+    }
+}
+
+// Each run of names stands in the focus chain that passes `start` in the
+// run's own order, whatever stands between its names.
+inline void expectRunsInFocusChain(QWidget *start, const QList<QStringList> &runs)
+{
+    QStringList walked;
+    QWidget *widget = start;
+    do {
+        if (!walked.contains(widget->objectName()))
+            walked << widget->objectName();
+        widget = widget->nextInFocusChain();
+    } while (widget && widget != start);
+    for (const QStringList &run : runs) {
+        QStringList inChain;
+        for (const QString &name : walked)
+            if (run.contains(name))
+                inChain << name;
+        EXPECT_EQ(inChain.join(' ').toStdString(), run.join(' ').toStdString());
     }
 }

@@ -40,6 +40,16 @@ bool looksLikeDriverError(const QString &text)
     return QRegularExpression("^\\[-?\\d+\\] \\S").match(text).hasMatch();
 }
 
+// The driver's last result as the window shows a failure.
+QString driverErrorOf(Nox::Regn::IRegn *regn)
+{
+    int code = 0;
+    wchar_t description[256] = {};
+    regn->get_ResultCode(&code);
+    regn->get_ResultDescription(description, 256);
+    return QString("[%1] %2").arg(code).arg(QString::fromWCharArray(description));
+}
+
 // Money on the wire: price and quantity of a position, a payment's sum.
 enum { PriceAt = 2, QuantityAt = 7, BcdWidth = 5, PaymentSummAt = 3 };
 
@@ -306,6 +316,7 @@ TEST_F(RealDriverOperations, AFailedReportEndsWithTheWindowFreeAndTheDriversErro
         row.fault();
         pressButton(window.get(), "pbtnRegistrationReport");
         EXPECT_TRUE(looksLikeDriverError(errorText())) << errorText().toStdString();
+        EXPECT_EQ(errorText(), driverErrorOf(window->device()->nox()));
         EXPECT_TRUE(window->isEnabled());
     }
 }

@@ -7,6 +7,7 @@
 #include "windowshots.h"
 
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 namespace {
@@ -17,6 +18,8 @@ const char *const Sections[] = {
     "pbtnSectionDataReports", "pbtnSectionLowLevel", "pbtnSectionService", "pbtnSectionControl",
     "pbtnSectionSD", "pbtnSectionExternalDevices",
 };
+// The operations tabs behind the first, with the window's start values.
+const char *const OperationsTabs[] = {"tabDiscounts", "tabSumm", "tabReports"};
 
 std::vector<WindowShot> sectionShots()
 {
@@ -35,6 +38,13 @@ std::vector<WindowShot> sectionShots()
         shots.push_back({section, [section] {
                              auto window = std::make_unique<RegnMainWindow>();
                              window->findChild<QPushButton *>(section)->click();
+                             return std::unique_ptr<QWidget>(std::move(window));
+                         }});
+    for (const char *tab : OperationsTabs)
+        shots.push_back({tab, [tab] {
+                             auto window = std::make_unique<RegnMainWindow>();
+                             window->findChild<QTabWidget *>("twOperations")->setCurrentWidget(
+                                 window->findChild<QWidget *>(tab));
                              return std::unique_ptr<QWidget>(std::move(window));
                          }});
     return shots;
