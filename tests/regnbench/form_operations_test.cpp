@@ -144,7 +144,7 @@ TEST_F(FormOperations, EachTabsControlsWithTheirCaptionsAndCells)
     }
 }
 
-TEST_F(FormOperations, TheTabWidgetAndTheGridsSpacing)
+TEST_F(FormOperations, TheTabWidgetGridsAndSizePolicies)
 {
     EXPECT_EQ(ui.pageDeviceList->styleSheet(), "");
     EXPECT_FALSE(ui.cmbDeviceList->isEditable());
@@ -183,7 +183,34 @@ TEST_F(FormOperations, TheTabWidgetAndTheGridsSpacing)
     }
     // The tax sum's fifty-digit range gives no width of its own: the column's.
     EXPECT_DOUBLE_EQ(ui.spinTaxSum->maximum(), 1e49);
-    EXPECT_EQ(ui.spinTaxSum->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
+
+    struct Policy
+    {
+        const char *name;
+        QSizePolicy::Policy horizontal;
+        QSizePolicy::Policy vertical;
+    };
+    const Policy policies[] = {
+        {"spinTaxSum", QSizePolicy::Ignored, QSizePolicy::Fixed},
+        {"spinDiscountValue", QSizePolicy::Expanding, QSizePolicy::Fixed},
+        {"cmbDiscountType", QSizePolicy::Expanding, QSizePolicy::Fixed},
+        {"cmbDestination", QSizePolicy::Expanding, QSizePolicy::Fixed},
+        {"spinCashSumm", QSizePolicy::Expanding, QSizePolicy::Fixed},
+        {"cmbRegistrationReportType", QSizePolicy::Expanding, QSizePolicy::Fixed},
+        {"spinDocumentNumberFrom", QSizePolicy::Expanding, QSizePolicy::Fixed},
+        {"spinDocumentNumberTo", QSizePolicy::Expanding, QSizePolicy::Fixed},
+        {"cbClearFlag", QSizePolicy::Expanding, QSizePolicy::Fixed},
+        {"pbtnRegistrationReport", QSizePolicy::Minimum, QSizePolicy::Fixed},
+        {"label_3", QSizePolicy::Fixed, QSizePolicy::Preferred},
+        {"label_16", QSizePolicy::Fixed, QSizePolicy::Preferred},
+        {"label_164", QSizePolicy::Fixed, QSizePolicy::Preferred},
+    };
+    for (const Policy &policy : policies) {
+        const QWidget *widget = window.findChild<QWidget *>(policy.name);
+        ASSERT_NE(widget, nullptr) << policy.name;
+        EXPECT_EQ(widget->sizePolicy().horizontalPolicy(), policy.horizontal) << policy.name;
+        EXPECT_EQ(widget->sizePolicy().verticalPolicy(), policy.vertical) << policy.name;
+    }
 }
 
 // The pages' tab stops in their declared order, run by run: Qt links
