@@ -4,7 +4,6 @@
 #include "driverlog.h"
 #include "realdriverwindow.h"
 #include "windowlock.h"
-#include "windowslots.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -25,15 +24,6 @@ const std::string logFolder = logIntoTempFolder(3);
 class RealDriverControl : public RealDriverWindow
 {
 protected:
-    QString pressLocked(const char *button)
-    {
-        const WindowLockWatch watch(window.get());
-        pressButton(window.get(), button);
-        EXPECT_TRUE(watch.disabled) << button;
-        EXPECT_TRUE(watch.busyBar) << button;
-        EXPECT_TRUE(window->isEnabled()) << button;
-        return watch.notice;
-    }
     // The commands the register received since `from`.
     std::vector<Bytes> sentSince(size_t from) const
     {
@@ -86,7 +76,7 @@ TEST_F(RealDriverControl, SoundAndPulsedDrawerTakeTheStartValuesLocked)
 {
     size_t before = emulator->commands().size();
     const DriverLog log;
-    EXPECT_EQ(pressLocked("pbtnSound"), "Подождите...");
+    EXPECT_EQ(pressLocked(window.get(), "pbtnSound"), "Подождите...");
     EXPECT_EQ(errorText(), "");
     EXPECT_EQ(log.starting(">> put_"), (std::vector<std::string>{">> put_Frequency() 1000", ">> put_Duration() 100"}))
         << log.text();
@@ -96,7 +86,7 @@ TEST_F(RealDriverControl, SoundAndPulsedDrawerTakeTheStartValuesLocked)
     EXPECT_EQ(sent.front()[0], Sound);
 
     before = emulator->commands().size();
-    EXPECT_EQ(pressLocked("pbtnAdvancedOpenDrawer"), "Подождите...");
+    EXPECT_EQ(pressLocked(window.get(), "pbtnAdvancedOpenDrawer"), "Подождите...");
     EXPECT_EQ(errorText(), "");
     // On and off times of 100 and 10 pulses, in decimal digits.
     EXPECT_EQ(peripheralsSince(before), std::vector<Bytes>{(Bytes{PulseDrawer, 0x01, 0x00, 0x01, 0x00, 0x10})});

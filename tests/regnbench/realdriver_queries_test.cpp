@@ -3,7 +3,6 @@
 // a journal report of three records read to its end and past it.
 #include "realdriverwindow.h"
 #include "windowlock.h"
-#include "windowslots.h"
 
 #include <QComboBox>
 #include <QSpinBox>
@@ -22,16 +21,6 @@ class RealDriverQueries : public RealDriverWindow
 protected:
     QString shown(const char *field) const { return child<QTextEdit>(field)->toPlainText(); }
     void setShown(const char *field, const QString &text) { child<QTextEdit>(field)->setPlainText(text); }
-    // Presses the button and tells what the lock showed meanwhile.
-    QString pressLocked(const char *button)
-    {
-        const WindowLockWatch watch(window.get());
-        pressButton(window.get(), button);
-        EXPECT_TRUE(watch.disabled) << button;
-        EXPECT_TRUE(watch.busyBar) << button;
-        EXPECT_TRUE(window->isEnabled()) << button;
-        return watch.notice;
-    }
     void journal(const std::vector<std::string> &lines)
     {
         std::vector<regnemu::Bytes> answers;
@@ -118,7 +107,7 @@ TEST_F(RealDriverQueries, AllRecordsOfAJournalReportThenNoneLeft)
     journal({"<b>SALE 1</b>", "A & B &amp; C", "TOTAL 100.00"});
     QComboSelect(child<QComboBox>("cmbDataReportType"), JournalReport);
     setShown("teDataReportResult", "earlier");
-    EXPECT_EQ(pressLocked("pbtnBeginReport"), "Подождите...");
+    EXPECT_EQ(pressLocked(window.get(), "pbtnBeginReport"), "Подождите...");
     EXPECT_EQ(errorText(), "");
     // Three lines, and the register's "no more" after them.
     EXPECT_EQ(commandsOf(Cmd::JournalLine).size(), 4u);
@@ -131,7 +120,7 @@ TEST_F(RealDriverQueries, AllRecordsOfAJournalReportThenNoneLeft)
     pressButton(window.get(), "pbtnGetAllRecords");
     EXPECT_EQ(errorText(), "");
     EXPECT_EQ(shown("teDataReportResult"), "");
-    EXPECT_EQ(pressLocked("pbtnEndReport"), "Подождите...");
+    EXPECT_EQ(pressLocked(window.get(), "pbtnEndReport"), "Подождите...");
     EXPECT_EQ(errorText(), "");
 }
 
@@ -142,7 +131,7 @@ TEST_F(RealDriverQueries, OneRecordAfterTheLastKeepsItAndShowsTheDriversEnd)
     pressButton(window.get(), "pbtnBeginReport");
     ASSERT_EQ(errorText(), "");
     for (const char *record : {"FIRST", "<i>LAST</i>"}) {
-        EXPECT_EQ(pressLocked("pbtnGetRecord"), "Подождите...");
+        EXPECT_EQ(pressLocked(window.get(), "pbtnGetRecord"), "Подождите...");
         EXPECT_EQ(errorText(), "");
         EXPECT_EQ(shown("teDataReportResult"), record);
     }

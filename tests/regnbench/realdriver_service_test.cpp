@@ -6,7 +6,6 @@
 #include "modalanswer.h"
 #include "realdriverwindow.h"
 #include "windowlock.h"
-#include "windowslots.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -31,15 +30,6 @@ const std::string logFolder = logIntoTempFolder(3);
 class RealDriverService : public RealDriverWindow
 {
 protected:
-    QString pressLocked(const char *button)
-    {
-        const WindowLockWatch watch(window.get());
-        pressButton(window.get(), button);
-        EXPECT_TRUE(watch.disabled) << button;
-        EXPECT_TRUE(watch.busyBar) << button;
-        EXPECT_TRUE(window->isEnabled()) << button;
-        return watch.notice;
-    }
     // The driver's entry lines of the puts and commands, in order.
     static std::vector<std::string> entries(const DriverLog &log)
     {
@@ -189,7 +179,7 @@ TEST_F(RealDriverService, TheConnectorTestAnswersInABoxOrInTheErrorLabel)
                 icon = message->icon();
         });
         const size_t before = commandsOf(Cmd::TestConnector).size();
-        EXPECT_EQ(pressLocked("pbtnTestConnector"), "Подождите...");
+        EXPECT_EQ(pressLocked(window.get(), "pbtnTestConnector"), "Подождите...");
         EXPECT_EQ(icon, row.icon);
         if (row.icon != QMessageBox::NoIcon) {
             EXPECT_EQ(answer.title(), "Проверка разъемов");
@@ -221,7 +211,7 @@ TEST_F(RealDriverService, LongServiceCommandsRunLocked)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.button);
-        EXPECT_EQ(pressLocked(row.button), row.notice);
+        EXPECT_EQ(pressLocked(window.get(), row.button), row.notice);
         EXPECT_EQ(errorText(), "");
         EXPECT_EQ(commandsOf(row.command).size(), 1u);
     }

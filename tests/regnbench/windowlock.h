@@ -4,6 +4,8 @@
 // disabled, and the busy bar and notice put into the status bar. Seen as the
 // lock puts them up, so a command that never reaches the register (a record
 // of a report already read) is watched as well as one the register holds.
+#include "windowslots.h"
+
 #include <QChildEvent>
 #include <QEvent>
 #include <QLabel>
@@ -51,3 +53,15 @@ private:
     QPointer<QMainWindow> window_;
     QPointer<QStatusBar> statusBar_;
 };
+
+// Presses the button, expecting the window locked meanwhile and free again
+// after; returns the notice the lock showed.
+inline QString pressLocked(RegnMainWindow *window, const char *button)
+{
+    const WindowLockWatch watch(window);
+    pressButton(window, button);
+    EXPECT_TRUE(watch.disabled) << button;
+    EXPECT_TRUE(watch.busyBar) << button;
+    EXPECT_TRUE(window->isEnabled()) << button;
+    return watch.notice;
+}
