@@ -41,21 +41,46 @@ protected:
     }
 };
 
+// The check box and the time-outs go to the driver as the page holds them.
 TEST_F(RealDriverService, TheRawCommandGoesOutWithItsTimeoutsAndShowsTheAnswer)
 {
+    struct Row
+    {
+        bool waitForAnswer;
+        int ack;
+        int enq;
+        QString answer;
+    };
+    const Row rows[] = {
+        {true, 500, 5000, "55 00 00 00 00 01 23 45"},
+        {true, 250, 12000, "55 00 00 00 00 01 23 45"},
+        {false, 500, 5000, ""},
+    };
     model.setCashSumm(12345);
     child<QLineEdit>("leCommandBuffer")->setText("91 0A 00 00");
-    const DriverLog log;
-    pressButton(window.get(), "pbtnRunCommand");
-    EXPECT_EQ(errorText(), "");
-    const std::vector<std::string> expected = {">> put_NeedResultFlag() 1", ">> put_TimeoutACK() 500",
-                                               ">> put_TimeoutENQ() 5000", ">> put_CommandBuffer() 91 0A 00 00",
-                                               ">> RunCommand()"};
-    EXPECT_EQ(entries(log), expected) << log.text();
-    EXPECT_EQ(commandsOf(Cmd::ReadRegister).back(), (regnemu::Bytes{Cmd::ReadRegister, 0x0A, 0x00, 0x00}));
-    EXPECT_EQ(child<QLineEdit>("leAnswerBuffer")->text(), "55 00 00 00 00 01 23 45");
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.ack);
+        child<QCheckBox>("cbLowLevelNeedResultFlag")->setChecked(row.waitForAnswer);
+        child<QSpinBox>("spinTimeoutACK")->setValue(row.ack);
+        child<QSpinBox>("spinTimeoutENQ")->setValue(row.enq);
+        child<QLineEdit>("leAnswerBuffer")->setText("earlier");
+        const size_t before = commandsOf(Cmd::ReadRegister).size();
+        const DriverLog log;
+        pressButton(window.get(), "pbtnRunCommand");
+        EXPECT_EQ(errorText(), "");
+        const std::vector<std::string> expected = {
+            ">> put_NeedResultFlag() " + std::string(row.waitForAnswer ? "1" : "0"),
+            ">> put_TimeoutACK() " + std::to_string(row.ack), ">> put_TimeoutENQ() " + std::to_string(row.enq),
+            ">> put_CommandBuffer() 91 0A 00 00", ">> RunCommand()"};
+        EXPECT_EQ(entries(log), expected) << log.text();
+        const auto reads = commandsOf(Cmd::ReadRegister);
+        ASSERT_EQ(reads.size(), before + 1);
+        EXPECT_EQ(reads.back(), (regnemu::Bytes{Cmd::ReadRegister, 0x0A, 0x00, 0x00}));
+        EXPECT_EQ(child<QLineEdit>("leAnswerBuffer")->text(), row.answer);
+    }
 
     // Refused: the register's answer still tells why.
+    child<QCheckBox>("cbLowLevelNeedResultFlag")->setChecked(true);
     model.failNext(Cmd::ReadRegister, RM::BadRegister);
     pressButton(window.get(), "pbtnRunCommand");
     EXPECT_EQ(errorText(), "[-3901] Неверный номер регистра");

@@ -50,6 +50,8 @@ TEST_F(ServicePages, StartValuesAndEmptyResults)
     for (const char *line : {"leCommandBuffer", "leAnswerBuffer", "leSDDirectory", "leSDFileName", "leSDFileData"})
         EXPECT_TRUE(child<QLineEdit>(line)->text().isEmpty()) << line;
     EXPECT_TRUE(child<QLineEdit>("leAnswerBuffer")->isReadOnly());
+    for (const char *output : {"leAnswerBuffer", "teQueryResult", "teDataReportResult"})
+        EXPECT_EQ(child<QWidget>(output)->focusPolicy(), Qt::NoFocus) << output;
 }
 
 // Each list starts on its first item, shown as key and label with the key as data.
