@@ -1,7 +1,7 @@
 // The form's skeleton: every control the window logic uses, with its class,
 // on its page or tab, in its cell of the page's grid, with the value
-// properties the form gives it. The finished pages' captions are in their
-// own form_*_test.cpp files.
+// properties the form gives it. Captions join this table as the pages are
+// finished.
 #include "formtable.h"
 #include "regnbenchresources.h"
 #include "ui_regnmainwindow.h"
@@ -11,6 +11,8 @@
 #include <QMainWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 

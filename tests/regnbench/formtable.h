@@ -1,11 +1,11 @@
 #pragma once
 
-// The form's facts as a table: each control with its class, the page or tab
-// it sits on, its cell in that page's grid and the properties the form gives
-// it, checked on the generated form applied to a plain main window.
+// The form table: controls of the driver window's form with their class,
+// page, grid cell and property values, checked against the built form.
 #include <QGridLayout>
 #include <QMainWindow>
 #include <QVariant>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,9 +85,9 @@ inline void expectCell(const QMainWindow &window, const QWidget *widget, const C
     ADD_FAILURE() << "not in " << cell.grid;
 }
 
-inline void expectControls(const QMainWindow &window, const std::vector<Control> &controls)
+inline void expectControls(const QMainWindow &window, const std::vector<Control> &table)
 {
-    for (const Control &control : controls) {
+    for (const Control &control : table) {
         SCOPED_TRACE(control.name);
         const QList<QWidget *> found = window.findChildren<QWidget *>(control.name);
         ASSERT_EQ(found.size(), 1);
