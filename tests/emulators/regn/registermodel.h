@@ -33,6 +33,8 @@ public:
         WrongPassword = 140,
         FiscalMemoryLocked = 157,
         StorageError = 0xEE,
+        DateNeedsConfirmation = 22,  // a date the register finds doubtful, until it is sent again
+        NoLinkToDevice = 201,        // what the connector test reports for a fault
     };
 
     RegisterModel();
@@ -91,6 +93,11 @@ public:
         long long cashSumm = 0;
         int receiptChars = 42, journalChars = 42, slipChars = 0;
         int pointPosition = 2;
+        // The clock the status answer gives: two-digit year, month, day,
+        // hour, minute, second; all zero until a test sets it.
+        struct Clock {
+            int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+        } clock;
         std::vector<std::string> printed;
         // Picture lines printed one by one: each line's dot bytes, its repeat
         // count and its left offset in dots.
