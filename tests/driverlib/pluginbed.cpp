@@ -1,11 +1,13 @@
 #include "pluginbed.h"
 
 #include <QDomElement>
+#include <QLibrary>
 #include <QDomNamedNodeMap>
 #include <QMutex>
 #include <QStringList>
 
 #include "driverlog.h"
+#include "fakeregncontrol.h"
 
 namespace {
 
@@ -88,6 +90,27 @@ std::vector<std::string> Register::logged(const std::string &prefix) const
 std::string Register::log() const
 {
     return readFile(log_);
+}
+
+QString fakeRegnPath()
+{
+    return QStringLiteral(FAKE_REGN_DIR "/libregn.so");
+}
+
+FakeRegnControl &fakeRegn()
+{
+    static FakeRegnControl *control = [] {
+        QLibrary library(fakeRegnPath());
+        library.load();
+        return reinterpret_cast<FakeRegnControlFunction>(library.resolve(FAKE_REGN_CONTROL_SYMBOL))();
+    }();
+    return *control;
+}
+
+void fakeRegnOnline()
+{
+    fakeRegn().reset();
+    fakeRegn().setNumbers("get_DeviceEnabled", {1});
 }
 
 QDomDocument configuration(const QString &connectionAttributes)

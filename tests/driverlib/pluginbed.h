@@ -59,6 +59,14 @@ private:
     std::unique_ptr<EmulatorProcess> process_;
 };
 
+class FakeRegnControl;
+// The scripted driver double that a plug-in binds at fakeRegnPath().
+QString fakeRegnPath();
+FakeRegnControl &fakeRegn();
+// Forgets the double's calls and scripts, and has the quick check of every
+// operation find the register on line.
+void fakeRegnOnline();
+
 // "<QPelloraConfig><connection .../></QPelloraConfig>".
 QDomDocument configuration(const QString &connectionAttributes);
 QString tcpAttributes(const Register &reg);
