@@ -40,6 +40,11 @@ struct Road {
     int protocol;
 };
 
+void PrintTo(const Road &road, std::ostream *out)
+{
+    *out << road.name;
+}
+
 class ReceiptRoad : public ::testing::TestWithParam<Road>
 {
 protected:
@@ -99,15 +104,25 @@ protected:
     KkmPluginDevice plugin;
 };
 
-// Prices beyond ten digits of kopecks, and a payment beyond them: the driver
+// A price, an item sum or a payment beyond ten digits of kopecks: the driver
 // refuses the value, and nothing after it reaches the register.
 TEST_F(ReceiptFaults, RefusedValueStopsTheRun)
 {
-    const Answer price = answerOf(sale(plugin, 1000, 10000000000LL));
-    EXPECT_EQ(price.id, "-3803");
-    EXPECT_EQ(price.text, "Неверная цена (сумма)");
-    EXPECT_EQ(price.element, "Sale");
-    EXPECT_EQ(reg.executed(PositionCommand), 0);
+    const struct {
+        const char *name;
+        qint64 quantity, price;
+    } items[] = {
+        {"price", 1000, 10000000000LL},
+        {"item sum of a price and a quantity each in range", 1000000000LL, 100000},
+    };
+    for (const auto &item : items) {
+        SCOPED_TRACE(item.name);
+        const Answer refused = answerOf(sale(plugin, item.quantity, item.price));
+        EXPECT_EQ(refused.id, "-3803");
+        EXPECT_EQ(refused.text, "Неверная цена (сумма)");
+        EXPECT_EQ(refused.element, "Sale");
+        EXPECT_EQ(reg.executed(PositionCommand), 0);
+    }
 
     expectOk(answerOf(sale(plugin, 1000, 4550)), "Sale");
     const int positions = reg.executed(PositionCommand);
