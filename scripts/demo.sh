@@ -183,5 +183,5 @@ post $'x;\n'
 step "The receipt the register closed (kopecks)"
 grep '^RECEIPT ' "$root/regn.log" | cut -d' ' -f2- || true
 step "Printed by the register"
-grep '^PRINT ' "$root/regn.log" | cut -d' ' -f2- | iconv -f CP866 -t UTF-8 2>/dev/null || true
+grep -a '^PRINT ' "$root/regn.log" | cut -d' ' -f2- | iconv -f CP866 -t UTF-8 2>/dev/null || true
 stop_operator
