@@ -139,6 +139,10 @@ public:
     void enterMode(Nox::Regn::IRegn &driver, int mode);
     // A call of a run succeeded: the run goes on.
     static bool ok(int result) { return result >= 0; }
+    // Money crosses the plug-in in kopecks and the driver in currency units;
+    // what the register reads is answered to the nearest kopeck.
+    static double toUnits(qint64 kopecks) { return double(kopecks) / 100.0; }
+    static QString toKopecks(double units) { return QString::number(qRound64(units * 100.0)); }
 
 public slots:
     void checkPortState() override;

@@ -12,6 +12,7 @@ namespace {
 
 using Nox::Regn::IRegn;
 using Values = QMap<QString, QString>;
+constexpr bool (*ok)(int) = &KkmPluginDevice::ok;
 
 const QString lineBreak = QStringLiteral("#kkm_br#");
 constexpr double QrScale = 400.0;
@@ -21,7 +22,7 @@ constexpr int RegisterThenPicture = 2;
 bool printWith(IRegn &regn, const QString &text, int (IRegn::*print)())
 {
     const std::wstring caption = text.toStdWString();
-    return KkmPluginDevice::ok(regn.put_Caption(caption.c_str())) && KkmPluginDevice::ok((regn.*print)());
+    return ok(regn.put_Caption(caption.c_str())) && ok((regn.*print)());
 }
 
 } // namespace

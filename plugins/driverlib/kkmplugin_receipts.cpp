@@ -13,8 +13,9 @@ namespace {
 
 using Nox::Regn::IRegn;
 using Values = QMap<QString, QString>;
+constexpr bool (*ok)(int) = &KkmPluginDevice::ok;
+constexpr double (*toUnits)(qint64) = &KkmPluginDevice::toUnits;
 
-constexpr double KopecksPerUnit = 100.0;
 constexpr double ThousandthsPerUnit = 1000.0;
 // The caption that holds the cashier's name.
 constexpr int CashierCaption = 118;
@@ -23,11 +24,6 @@ constexpr int TaxSystemTag = 1055;
 constexpr int OneByteProperty = 1;
 // Payment types: cash, then the further kinds in the order of the request.
 constexpr int CashPayment = 0;
-
-double money(qint64 kopecks)
-{
-    return double(kopecks) / KopecksPerUnit;
-}
 
 std::wstring wide(const QString &text)
 {
@@ -40,15 +36,16 @@ double itemSum(qint64 quantity, qint64 price)
     __extension__ using Wide = __int128;
     const Wide thousandths = Wide(quantity) * price;
     const Wide half = thousandths < 0 ? -500 : 500;
-    return double((thousandths + half) / 1000) / KopecksPerUnit;
+    const Wide kopecks = (thousandths + half) / 1000;
+    return double(kopecks) / 100.0;
 }
 
 // A discount (a surcharge when negative) of the whole receipt.
 bool discount(IRegn &regn, qint64 value, int kind)
 {
-    return KkmPluginDevice::ok(regn.put_Summ(money(std::llabs(value))))
-        && KkmPluginDevice::ok(regn.put_DiscountType(kind)) && KkmPluginDevice::ok(regn.put_Destination(Nox::Regn::DestinationCheque))
-        && KkmPluginDevice::ok(value < 0 ? regn.Charge() : regn.Discount());
+    return ok(regn.put_Summ(toUnits(std::llabs(value))))
+        && ok(regn.put_DiscountType(kind)) && ok(regn.put_Destination(Nox::Regn::DestinationCheque))
+        && ok(value < 0 ? regn.Charge() : regn.Discount());
 }
 
 // Each amount that is not 0 as a payment of its type, in order.
@@ -57,8 +54,8 @@ bool pay(IRegn &regn, std::initializer_list<qint64> amounts)
     int type = CashPayment;
     for (const qint64 amount : amounts) {
         if (amount != 0
-            && !(KkmPluginDevice::ok(regn.put_Summ(money(amount))) && KkmPluginDevice::ok(regn.put_TypeClose(type))
-                 && KkmPluginDevice::ok(regn.Payment())))
+            && !(ok(regn.put_Summ(toUnits(amount))) && ok(regn.put_TypeClose(type))
+                 && ok(regn.Payment())))
             return false;
         ++type;
     }
@@ -68,9 +65,9 @@ bool pay(IRegn &regn, std::initializer_list<qint64> amounts)
 bool writeProperty(IRegn &regn, int tag, int type, const QString &value)
 {
     const std::wstring text = wide(value);
-    return KkmPluginDevice::ok(regn.put_FiscalPropertyNumber(tag)) && KkmPluginDevice::ok(regn.put_FiscalPropertyType(type))
-        && KkmPluginDevice::ok(regn.put_FiscalPropertyValue(text.c_str()))
-        && KkmPluginDevice::ok(regn.WriteFiscalProperty());
+    return ok(regn.put_FiscalPropertyNumber(tag)) && ok(regn.put_FiscalPropertyType(type))
+        && ok(regn.put_FiscalPropertyValue(text.c_str()))
+        && ok(regn.WriteFiscalProperty());
 }
 
 // The driver's receipt type of a receipt kind of the request; 0 for none.
@@ -135,7 +132,7 @@ QDomDocument KkmPluginDevice::FiskalOperation(OperationType type, const QString 
         const std::wstring name = wide(text);
         const bool set = ok(regn.put_EnableCheckSumm(0)) && ok(regn.put_Name(name.c_str()))
             && ok(regn.put_TextWrap(1)) && ok(regn.put_Quantity(double(quantity) / ThousandthsPerUnit))
-            && ok(regn.put_Price(money(price))) && ok(regn.put_PositionSum(itemSum(quantity, price)))
+            && ok(regn.put_Price(toUnits(price))) && ok(regn.put_PositionSum(itemSum(quantity, price)))
             && ok(regn.put_Department(department)) && ok(regn.put_TaxNumber(tax))
             // The request's settlement method is the driver's payment type, its subject the position type.
             && ok(regn.put_PositionType(paymentType)) && ok(regn.put_PositionPaymentType(positionType));
@@ -163,7 +160,7 @@ QDomDocument KkmPluginDevice::SubTotal()
     return runOperation(QStringLiteral("ПОЛУЧИТЬ НАКОПЛЕНИЕ ПО ЧЕКУ"), QStringLiteral("SubTotal"), [](IRegn &regn, Values &values) {
         double sum = 0.0;
         if (ok(regn.put_RegisterNumber(ReceiptSumRegister)) && ok(regn.GetRegister()) && ok(regn.get_Summ(&sum)))
-            values.insert(QStringLiteral("Money"), QString::number(qRound64(sum * KopecksPerUnit)));
+            values.insert(QStringLiteral("Money"), toKopecks(sum));
     });
 }
 

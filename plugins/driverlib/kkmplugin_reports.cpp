@@ -12,7 +12,6 @@ namespace {
 using Nox::Regn::IRegn;
 using Values = QMap<QString, QString>;
 
-constexpr double KopecksPerUnit = 100.0;
 // The register prints the report after its command returned.
 constexpr unsigned long XReportWaitMs = 3000;
 constexpr unsigned long ZReportWaitMs = 5000;
@@ -27,11 +26,6 @@ constexpr int ShiftTotalRegister = 12;
 constexpr int LastDocumentRegister = 51;
 constexpr int SessionCountersRegister = 53;
 constexpr int IncomeOperation = 0;
-
-QString kopecks(double units)
-{
-    return QString::number(qRound64(units * KopecksPerUnit));
-}
 
 struct Report {
     const char *title;
@@ -65,7 +59,7 @@ QDomDocument KkmPluginDevice::CashIn(qint64 sum)
 {
     return runOperation(QStringLiteral("ВНЕСЕНИЕ ДЕНЕЖНЫХ СРЕДСТВ В КАССУ"), QStringLiteral("CashIn"), [&](IRegn &regn, Values &) {
         enterMode(regn, Nox::Regn::ModeRegistration);
-        ok(regn.put_Summ(double(sum) / KopecksPerUnit)) && ok(regn.CashIncome());
+        ok(regn.put_Summ(toUnits(sum))) && ok(regn.CashIncome());
     });
 }
 
@@ -73,7 +67,7 @@ QDomDocument KkmPluginDevice::CashOut(qint64 sum)
 {
     return runOperation(QStringLiteral("ИЗЪЯТИЕ ДЕНЕЖНЫХ СРЕДСТВ ИЗ КАССЫ"), QStringLiteral("CashOut"), [&](IRegn &regn, Values &) {
         enterMode(regn, Nox::Regn::ModeRegistration);
-        ok(regn.put_Summ(double(sum) / KopecksPerUnit)) && ok(regn.CashOutcome());
+        ok(regn.put_Summ(toUnits(sum))) && ok(regn.CashOutcome());
     });
 }
 
@@ -92,7 +86,7 @@ QDomDocument KkmPluginDevice::GetNotClearedSumma()
         if (ok(regn.put_RegisterNumber(NonResettableSumRegister)) && ok(regn.put_OperationType(IncomeOperation))
             && ok(regn.GetRegister()) && ok(regn.get_Summ(&total)) && ok(regn.put_RegisterNumber(ShiftTotalRegister))
             && ok(regn.GetRegister()) && ok(regn.get_Summ(&shift)))
-            values.insert(QStringLiteral("Money"), kopecks(total - shift));
+            values.insert(QStringLiteral("Money"), toKopecks(total - shift));
     });
 }
 
