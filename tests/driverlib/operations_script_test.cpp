@@ -183,7 +183,10 @@ TEST(DriverLibPluginOperations, RunStopsAtItsFirstFailingCall)
     fakeRegnOnline();
     failWith("put_ReceiptFont", -6, L"Недопустимое значение");
     fakeRegn().queueResults("put_ReceiptFont", {-1, 0});
+    MessageLog messages;
     plugin.PrintTextLineFont(QStringLiteral("x"), {}, 3);
+    EXPECT_TRUE(messages.contains(QStringLiteral("Команда <ПЕЧАТЬ СТРОКИ ЗАДАННЫМ ШРИФТОМ # 3 >")))
+        << messages.lines().join("\n").toStdString();
     const std::vector<std::string> ops = operations();
     const auto read = std::find(ops.begin(), ops.end(), "get_ResultCode");
     ASSERT_NE(read, ops.end());

@@ -138,13 +138,15 @@ TEST_F(ReceiptFaults, RefusedValueStopsTheRun)
     EXPECT_EQ(reg.logged("RECEIPT "), std::vector<std::string>{"items=4550 total=4550 paid=5000 change=450"});
 }
 
-// A status query the link drops, and an idle release of the port, between
-// two items: the receipt stays open and one close covers both.
+// A status query whose exchanges the link drops, and an idle release of the
+// port, between two items: the receipt stays open and one close covers both.
 TEST_F(ReceiptFaults, DroppedStatusAndIdleReleaseKeepTheReceipt)
 {
     expectOk(answerOf(sale(plugin, 1000, 4550)), "Sale");
+    // The line is dropped now, and again instead of the status query's first answer.
+    EXPECT_EQ(reg.control("drop"), "ok drop");
     EXPECT_EQ(reg.control("drop-next"), "ok drop-next");
-    plugin.GetStatus();
+    EXPECT_EQ(answerOf(plugin.GetStatus()).element, "getDeviceStatus");
 
     QDateTime later = QDateTime::currentDateTime().addSecs(7);
     plugin.setClock([&] { return later; });
