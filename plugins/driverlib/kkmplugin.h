@@ -1,7 +1,9 @@
 #pragma once
 // The driver-library plug-in: drives the register through the driver object
 // of libregn, one fixed run of driver calls per operation of KkmPlugin
-// (binding and runner here, set-up and search in kkmplugin_setup.cpp).
+// (binding and runner in kkmplugin.cpp, set-up and search in
+// kkmplugin_setup.cpp, the status query in kkmplugin_operations.cpp,
+// receipts, reports and printing in kkmplugin_receipts|reports|printing.cpp).
 
 #include <QDateTime>
 #include <QDomDocument>
