@@ -11,6 +11,7 @@
 #include "regnmainwindow.h"
 #include "regnvocabulary.h"
 #include "v2emulator.h"
+#include "v3emulator.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -22,37 +23,35 @@
 #include <utility>
 #include <vector>
 
-class RealDriverWindow : public ::testing::Test
+// A register model behind its emulator on loopback TCP: the classic model
+// over protocol version 2, or a fiscal-storage model over version 3.
+class EmulatedRegister
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(QFile::exists(benchLibraryPath("regn")));
-        emulator = std::make_unique<regnemu::V2Emulator>(link, model.responder());
-        // The register's identification: version 3.1 build 346, model 57.
-        model.setStream(regnemu::Cmd::DeviceMetrics,
-                        {{0x01, 0x00, 57, 0x00, 0x00, 0x03, 0x01, 0x00, 0x03, 0x46, 0x8C, 0xA5, 0xE0}});
-        QFile::remove(configDir() + RegnConfigName);
-        initRegnBenchResources();
-        window = std::make_unique<RegnMainWindow>();
-        const std::vector<std::pair<QString, QString>> settings = {
-            {"Model", "27"}, {"Protocol", "1"}, {"AccessPassword", "0"},
-            {"Port", "TCPIP"}, {"IPAddress", "127.0.0.1"}, {"IPPort", QString::number(link.port())}};
-        for (const auto &setting : settings)
-            ASSERT_EQ(window->setSetting(setting.first, setting.second), 0) << setting.first.toStdString();
-        ASSERT_EQ(window->device()->nox()->ApplySingleSettings(), 0);
-        child<QCheckBox>("cbEnable")->click();
-        ASSERT_EQ(errorText(), "");
-    }
-    // The driver goes before the register it talks to.
-    void TearDown() override { window.reset(); }
+public:
+    enum Kind { Classic, Storage };
 
-    template <class T>
-    T *child(const char *name) const
+    explicit EmulatedRegister(Kind kind = Classic) : kind_(kind)
     {
-        return window->findChild<T *>(name);
+        if (kind == Classic)
+            emulator = std::make_unique<regnemu::V2Emulator>(link, model.responder());
+        else
+            emulator = std::make_unique<regnemu::V3Emulator>(link, model.responder());
+        // The register's identification: version 3.1 build 346 of its model.
+        const uint8_t identity = kind == Classic ? 57 : 61;
+        model.setStream(regnemu::Cmd::DeviceMetrics,
+                        {{0x01, 0x00, identity, 0x00, 0x00, 0x03, 0x01, 0x00, 0x03, 0x46, 0x8C, 0xA5, 0xE0}});
     }
-    QString errorText() const { return child<QLabel>("errorLabel")->text(); }
+
+    // The single settings that point a driver object at this register.
+    std::vector<std::pair<QString, QString>> settings() const
+    {
+        return {{"Model", kind_ == Classic ? "27" : "61"},
+                {"Protocol", kind_ == Classic ? "1" : "2"},
+                {"AccessPassword", "0"},
+                {"Port", "TCPIP"},
+                {"IPAddress", "127.0.0.1"},
+                {"IPPort", QString::number(link.port())}};
+    }
     // The register's commands with this code, as received.
     std::vector<regnemu::Bytes> commandsOf(uint8_t code) const
     {
@@ -65,6 +64,44 @@ protected:
 
     regnemu::RegisterModel model;
     regnemu::TcpLink link;
-    std::unique_ptr<regnemu::V2Emulator> emulator;
+    std::unique_ptr<regnemu::Emulator> emulator;
+
+private:
+    Kind kind_;
+};
+
+class RealDriverWindow : public ::testing::Test, protected EmulatedRegister
+{
+protected:
+    explicit RealDriverWindow(Kind kind = Classic) : EmulatedRegister(kind) {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFile::exists(benchLibraryPath("regn")));
+        QFile::remove(configDir() + RegnConfigName);
+        initRegnBenchResources();
+        window = std::make_unique<RegnMainWindow>();
+        pointCurrentDeviceAt(*this);
+        child<QCheckBox>("cbEnable")->click();
+        ASSERT_EQ(errorText(), "");
+    }
+    // The driver goes before the register it talks to.
+    void TearDown() override { window.reset(); }
+
+    // What the settings dialog would do for the current device.
+    void pointCurrentDeviceAt(const EmulatedRegister &target)
+    {
+        for (const auto &setting : target.settings())
+            ASSERT_EQ(window->setSetting(setting.first, setting.second), 0) << setting.first.toStdString();
+        ASSERT_EQ(window->device()->nox()->ApplySingleSettings(), 0);
+    }
+
+    template <class T>
+    T *child(const char *name) const
+    {
+        return window->findChild<T *>(name);
+    }
+    QString errorText() const { return child<QLabel>("errorLabel")->text(); }
+
     std::unique_ptr<RegnMainWindow> window;
 };
