@@ -31,10 +31,13 @@ struct Input {
 
     bool empty() const { return at >= size; }
     uint8_t byte() { return empty() ? 0 : data[at++]; }
+    // No byte-order mark: the library takes one that starts a UTF-8 text for
+    // the text's signature and drops it, a name's or value's too.
     wchar_t character()
     {
         const uint8_t b = byte();
-        return b == 0xFF ? wchar_t(byte() | byte() << 8) : wchar_t(b);
+        const wchar_t c = b == 0xFF ? wchar_t(byte() | byte() << 8) : wchar_t(b);
+        return c == 0xFEFF ? wchar_t(0xFEFE) : c;
     }
     std::wstring text(size_t n)
     {
