@@ -63,6 +63,7 @@ std::wstring settingsText(Nox::Regn::Regn &object)
     return buffer.data();
 }
 
+// Each line once, sorted.
 std::vector<std::wstring> sortedLines(const std::wstring &text)
 {
     std::vector<std::wstring> lines;
@@ -71,6 +72,7 @@ std::vector<std::wstring> sortedLines(const std::wstring &text)
         lines.push_back(text.substr(start, end - start));
     lines.push_back(text.substr(start));
     std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
     return lines;
 }
 
@@ -132,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         broken("settings the object took are refused in their own text");
     const std::wstring back = settingsText(again);
     // The same lines: a name that loses what UTF-8 cannot carry (lone
-    // surrogates) may sort to another place.
+    // surrogates) may sort to another place, or meet a name it now equals.
     if (sortedLines(back) != sortedLines(saved)) {
         std::fprintf(stderr, "saved: %s\nread back: %s\n", printable(saved).c_str(), printable(back).c_str());
         broken("settings changed on the way through their own text");
