@@ -64,7 +64,8 @@ public:
     void setChequeState(int state);
     void setLineWidths(int receiptChars, int journalChars, int slipChars);
     void setCashSumm(long long summ);
-    // Lines the register printed, one per text command.
+    // Lines the register printed: one per text command, and the stored
+    // header's or receipt end's lines for theirs.
     std::vector<std::string> printed() const;
     // A settings field and its width.
     void setField(int table, int row, int field, const Bytes &bytes);
@@ -92,6 +93,9 @@ public:
         int receiptChars = 42, journalChars = 42, slipChars = 0;
         int pointPosition = 2;
         std::vector<std::string> printed;
+        // The stored receipt header and receipt end, printed line by line by
+        // their commands.
+        std::vector<std::string> headerLines, footerLines;
         // Picture lines printed one by one: each line's dot bytes, its repeat
         // count and its left offset in dots.
         struct PictureLine {
