@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -99,20 +100,26 @@ protected:
     // GUI thread itself waits inside the call and touches nothing.
     Seen whileRegisterWorks(uint8_t code, Call call, const std::function<void()> &action)
     {
-        std::mutex mutex;
-        Seen seen;
-        std::atomic<bool> held{false};
-        auto look = [&] {
-            std::lock_guard<std::mutex> lock(mutex);
-            seen.reached = true;
-            seen.enabled = window->isEnabled();
+        // Shared with the register's thread, which may still hold the
+        // responder for a moment after it is replaced.
+        struct Watch
+        {
+            std::mutex mutex;
+            Seen seen;
+            std::atomic<bool> held{false};
+        };
+        const auto watch = std::make_shared<Watch>();
+        auto look = [this, watch] {
+            std::lock_guard<std::mutex> lock(watch->mutex);
+            watch->seen.reached = true;
+            watch->seen.enabled = window->isEnabled();
             for (const QLabel *label : window->statusBar()->findChildren<QLabel *>())
                 if (label->objectName() != "errorLabel" && label->isVisibleTo(window.get()))
-                    seen.notice = label->text();
+                    watch->seen.notice = label->text();
         };
         const regnemu::Responder inner = model.responder();
-        emulator->setResponder([&, inner](const regnemu::Bytes &command) {
-            if (!command.empty() && command[0] == code && !held.exchange(true)) {
+        emulator->setResponder([=](const regnemu::Bytes &command) {
+            if (!command.empty() && command[0] == code && !watch->held.exchange(true)) {
                 if (call == OnWorker)
                     QMetaObject::invokeMethod(qApp, look, Qt::BlockingQueuedConnection);
                 else
@@ -122,8 +129,8 @@ protected:
         });
         action();
         emulator->setResponder(inner);
-        std::lock_guard<std::mutex> lock(mutex);
-        return seen;
+        std::lock_guard<std::mutex> lock(watch->mutex);
+        return watch->seen;
     }
 };
 
@@ -229,6 +236,12 @@ TEST_F(RealDriverPrintTabs, ATextFieldAndAFormattedLineReachTheRegister)
     child<QPushButton>("pbtnAddField")->click();
     EXPECT_EQ(errorText(), "");
     EXPECT_EQ(printedSince(mark), std::vector<QString>{"Поле один"});
+    // The field's attribute byte carries the bold flag alone.
+    enum { AttributesAt = 9, Bold = 0x01 };
+    const auto fields = commandsOf(Cmd::FormattedText);
+    ASSERT_EQ(fields.size(), 1u);
+    ASSERT_GT(fields[0].size(), size_t(AttributesAt));
+    EXPECT_EQ(fields[0][AttributesAt], Bold);
 
     child<ExtendedLineEdit>("leFieldText")->setText("Итого по чеку");
     mark = model.printed().size();
