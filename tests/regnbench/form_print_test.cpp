@@ -1,6 +1,8 @@
 // The printing page's four tabs and the barcode tab's inner pages: captions,
 // buttons and check-box texts in their cells, as rows of the form table.
 #include "formtable.h"
+#include "regnbenchresources.h"
+#include "ui_regnmainwindow.h"
 
 #include <QHBoxLayout>
 #include <gtest/gtest.h>
@@ -104,29 +106,38 @@ const std::vector<Control> &pictureTab()
     return table;
 }
 
-TEST(FormPrintPage, TextAndFormattedTextTabs)
+class FormPrintPage : public ::testing::Test
 {
-    expectFormTable(textTabs());
+protected:
+    void SetUp() override
+    {
+        initRegnBenchResources();
+        ui.setupUi(&window);
+    }
+
+    QMainWindow window;
+    Ui_RegnMainWindow ui;
+};
+
+TEST_F(FormPrintPage, TextAndFormattedTextTabs)
+{
+    expectControls(window, textTabs());
 }
 
-TEST(FormPrintPage, BarcodeTabAndItsThreePages)
+TEST_F(FormPrintPage, BarcodeTabAndItsThreePages)
 {
-    expectFormTable(barcodeTab());
+    expectControls(window, barcodeTab());
 }
 
-TEST(FormPrintPage, PictureTab)
+TEST_F(FormPrintPage, PictureTab)
 {
-    expectFormTable(pictureTab());
+    expectControls(window, pictureTab());
 }
 
 // The row of "Допечатать" holds its button alone; the picture buttons share
 // their row left to right.
-TEST(FormPrintPage, LoneAndPairedButtonRows)
+TEST_F(FormPrintPage, LoneAndPairedButtonRows)
 {
-    initRegnBenchResources();
-    QMainWindow window;
-    Ui_RegnMainWindow ui;
-    ui.setupUi(&window);
     const auto *text = window.findChild<QGridLayout *>("gridLayout_tabText");
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->itemAtPosition(3, 0), nullptr);

@@ -11,6 +11,8 @@
 #include <QMainWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -323,7 +325,11 @@ const std::vector<Control> &controls()
 
 TEST(FormSkeleton, EveryControlWithItsClassPlaceCellAndValues)
 {
-    expectFormTable(controls());
+    initRegnBenchResources();
+    QMainWindow window;
+    Ui_RegnMainWindow ui;
+    ui.setupUi(&window);
+    expectControls(window, controls());
 }
 
 TEST(FormSkeleton, FramedPagesHoldOneRaisedPanelWithoutMargins)

@@ -1,13 +1,11 @@
 #pragma once
 
-// The form table: controls of the driver window's generated form, each with
-// its class, the page it sits on, its grid cell and the properties the form
-// gives it, checked against the form applied to a plain main window.
-#include "regnbenchresources.h"
-#include "ui_regnmainwindow.h"
-
+// The form table: controls of the driver window's form with their class,
+// page, grid cell and property values, checked against the built form.
 #include <QGridLayout>
 #include <QMainWindow>
+#include <QVariant>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,13 +85,8 @@ inline void expectCell(const QMainWindow &window, const QWidget *widget, const C
     ADD_FAILURE() << "not in " << cell.grid;
 }
 
-// Every row of the table against a freshly built form.
-inline void expectFormTable(const std::vector<Control> &table)
+inline void expectControls(const QMainWindow &window, const std::vector<Control> &table)
 {
-    initRegnBenchResources();
-    QMainWindow window;
-    Ui_RegnMainWindow ui;
-    ui.setupUi(&window);
     for (const Control &control : table) {
         SCOPED_TRACE(control.name);
         const QList<QWidget *> found = window.findChildren<QWidget *>(control.name);

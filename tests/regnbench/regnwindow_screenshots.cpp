@@ -1,7 +1,7 @@
-// Renders the driver bench window on each of its sections, and the printing
-// page on each tab and barcode page, to <folder>/<name>.png, with the fake
-// libregn.so beside the program for its default device; with --check, reads
-// the pictures back and checks them.
+// Renders the driver bench window on each of its sections, on the tabs beyond
+// a section's first and on the barcode tab's inner pages, to
+// <folder>/<name>.png, with the fake libregn.so beside the program for its
+// default device; with --check, reads the pictures back and checks them.
 #include "benchtest.h"
 #include "regnbenchresources.h"
 #include "regnmainwindow.h"
@@ -21,18 +21,13 @@ const char *const Sections[] = {
     "pbtnSectionSD", "pbtnSectionExternalDevices",
 };
 
-// The printing page on each tab, the barcode tab on each inner page by a type
-// of that page (-1: the start type).
-struct PrintShot
-{
-    const char *name;
-    const char *tab;
-    int barcodeType;
-};
-const PrintShot PrintShots[] = {
-    {"pbtnSectionPrint_tabText", "tabText", -1},         {"pbtnSectionPrint_tabField", "tabField", -1},
-    {"pbtnSectionPrint_tabBarcodes", "tabBarcodes", -1}, {"pbtnSectionPrint_pageQR", "tabBarcodes", 4},
-    {"pbtnSectionPrint_pagePDF", "tabBarcodes", 5},      {"pbtnSectionPrint_tabPictures", "tabPictures", -1},
+// Tabs beyond a section's first, each shot under its page's name: section, tab widget, tab page.
+const char *const Tabs[][3] = {
+    {"pbtnSectionFP", "twFiscalEKLZ", "tabEKLZ"}, {"pbtnSectionFP", "twFiscalEKLZ", "tabFiscalReports"},
+    {"pbtnSectionProgramming", "twProgramming", "tabPicturesInMem"},
+    {"pbtnSectionProgramming", "twProgramming", "tab_3"},
+    {"pbtnSectionPrint", "twPrint", "tabField"}, {"pbtnSectionPrint", "twPrint", "tabBarcodes"},
+    {"pbtnSectionPrint", "twPrint", "tabPictures"},
 };
 
 std::vector<WindowShot> sectionShots()
@@ -54,14 +49,21 @@ std::vector<WindowShot> sectionShots()
                              window->findChild<QPushButton *>(section)->click();
                              return std::unique_ptr<QWidget>(std::move(window));
                          }});
-    for (const PrintShot &shot : PrintShots)
-        shots.push_back({shot.name, [shot] {
+    for (const auto &tab : Tabs)
+        shots.push_back({tab[2], [&tab] {
+                             auto window = std::make_unique<RegnMainWindow>();
+                             window->findChild<QPushButton *>(tab[0])->click();
+                             auto *tabs = window->findChild<QTabWidget *>(tab[1]);
+                             tabs->setCurrentWidget(tabs->findChild<QWidget *>(tab[2]));
+                             return std::unique_ptr<QWidget>(std::move(window));
+                         }});
+    // The barcode tab's inner pages beyond the first, each by a type of its own.
+    for (const auto &[page, type] : {std::pair<const char *, int>{"pageQR", 4}, {"pagePDF", 5}})
+        shots.push_back({page, [type = type] {
                              auto window = std::make_unique<RegnMainWindow>();
                              window->findChild<QPushButton *>("pbtnSectionPrint")->click();
-                             auto *tabs = window->findChild<QTabWidget *>("twPrint");
-                             tabs->setCurrentWidget(tabs->findChild<QWidget *>(shot.tab));
-                             if (shot.barcodeType >= 0)
-                                 window->findChild<QComboBox *>("cmbBarcodeType")->setCurrentIndex(shot.barcodeType);
+                             window->findChild<QTabWidget *>("twPrint")->setCurrentIndex(2);
+                             window->findChild<QComboBox *>("cmbBarcodeType")->setCurrentIndex(type);
                              return std::unique_ptr<QWidget>(std::move(window));
                          }});
     return shots;
