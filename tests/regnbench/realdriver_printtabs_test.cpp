@@ -2,6 +2,7 @@
 // register: text with its wrap and alignment, the stored header and receipt
 // end, continued printing, text fields, barcodes and pictures from files.
 #include "driverlog.h"
+#include "realdriverpages.h"
 #include "realdriverwindow.h"
 #include "testfiles.h"
 #include "windowslots.h"
@@ -23,7 +24,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 
 namespace {
@@ -50,12 +50,6 @@ struct Seen
     bool enabled = true;
     QString notice;  // the busy label of the status bar
 };
-
-// "[code] description", as the window shows a driver failure.
-bool looksLikeDriverError(const QString &text)
-{
-    return text.startsWith('[') && text.contains("] ");
-}
 
 class RealDriverPrintTabs : public RealDriverWindow
 {
@@ -85,15 +79,6 @@ protected:
     {
         model.edit([](regnemu::RegisterModel::State &s) { s.pictureLines.clear(); });
     }
-    // The driver properties put since the log's mark, by name.
-    static std::vector<std::string> puts(const DriverLog &log)
-    {
-        std::vector<std::string> names;
-        for (const std::string &line : log.starting(">> put_"))
-            names.push_back(line.substr(3, line.find("()") - 3));
-        return names;
-    }
-
     // Runs `action` with the register holding its answer to the first
     // command `code` until the window has been looked at: on the GUI thread
     // when the command runs on a worker, from the register's thread when the
@@ -257,20 +242,20 @@ TEST_F(RealDriverPrintTabs, ATextFieldAndAFormattedLineReachTheRegister)
 // none of the other pages'.
 TEST_F(RealDriverPrintTabs, ABarcodePutsOnlyItsPagesPropertiesAndIsPrintedWhileTheWindowWaits)
 {
-    const std::set<std::string> simple = {"put_Height"};
-    const std::set<std::string> qr = {"put_BarcodeVersion", "put_BarcodeCorrection", "put_BarcodeEncoding",
-                                      "put_BarcodeEncodingMode"};
-    const std::set<std::string> pdf = {"put_BarcodeCorrection", "put_BarcodePackingMode", "put_BarcodeProportions",
-                                       "put_BarcodePixelProportions", "put_BarcodeRows", "put_BarcodeColumns",
-                                       "put_BarcodeUseColumns", "put_BarcodeUseRows", "put_BarcodeUseProportions",
-                                       "put_BarcodeUseCodeWords", "put_BarcodeUseCorrection", "put_BarcodeInvert"};
-    const std::set<std::string> shared = {"put_BarcodePrintType", "put_BarcodeType", "put_Barcode", "put_Scale",
-                                          "put_Alignment", "put_LeftMargin", "put_BarcodeControlCode",
-                                          "put_PrintBarcodeText", "put_BarcodeDeferredPrint", "put_BottomMargin"};
+    const QStringList shared = {"put_BarcodePrintType", "put_BarcodeType", "put_Barcode", "put_Scale",
+                                "put_Alignment", "put_LeftMargin", "put_BarcodeControlCode",
+                                "put_PrintBarcodeText", "put_BarcodeDeferredPrint", "put_BottomMargin"};
+    const QStringList simple = {"put_Height"};
+    const QStringList qr = {"put_BarcodeVersion", "put_BarcodeCorrection", "put_BarcodeEncoding",
+                            "put_BarcodeEncodingMode"};
+    const QStringList pdf = {"put_BarcodeCorrection", "put_BarcodePackingMode", "put_BarcodeProportions",
+                             "put_BarcodePixelProportions", "put_BarcodeRows", "put_BarcodeColumns",
+                             "put_BarcodeUseColumns", "put_BarcodeUseRows", "put_BarcodeUseProportions",
+                             "put_BarcodeUseCodeWords", "put_BarcodeUseCorrection", "put_BarcodeInvert"};
     struct Row
     {
         int type;
-        const std::set<std::string> &own;
+        const QStringList &own;
     };
     const Row rows[] = {{0, simple}, {4, qr}, {5, pdf}, {11, simple}};
     for (const Row &row : rows) {
@@ -287,11 +272,7 @@ TEST_F(RealDriverPrintTabs, ABarcodePutsOnlyItsPagesPropertiesAndIsPrintedWhileT
         EXPECT_TRUE(window->isEnabled());
         EXPECT_FALSE(pictureLines().empty());
 
-        const std::vector<std::string> names = puts(log);
-        std::set<std::string> expected = shared;
-        expected.insert(row.own.begin(), row.own.end());
-        EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
-        EXPECT_EQ(names.size(), expected.size()) << "a property put twice";
+        EXPECT_EQ(settersIn(log, "put_"), shared + row.own);
     }
 }
 
@@ -325,7 +306,7 @@ TEST_F(RealDriverPrintTabs, AStoredBarcodeIsPrintedByItsNumberAndPrintTargetAlon
     const DriverLog log;
     child<QPushButton>("pbtnPrintBarcodeByNumber")->click();
     EXPECT_EQ(errorText(), "");
-    EXPECT_EQ(puts(log), (std::vector<std::string>{"put_BarcodeNumber", "put_PrintPurpose"}));
+    EXPECT_EQ(settersIn(log, "put_"), (QStringList{"put_BarcodeNumber", "put_PrintPurpose"}));
     const auto prints = commandsOf(PrintStoredBarcode);
     ASSERT_EQ(prints.size(), 1u);
     ASSERT_GE(prints[0].size(), 3u);
@@ -438,7 +419,7 @@ TEST_F(RealDriverPictures, AStoredPictureIsPrintedByItsNumberAndMarginAlone)
     const DriverLog log;
     child<QPushButton>("pbtnPrintPictureFromDevice")->click();
     EXPECT_EQ(errorText(), "");
-    EXPECT_EQ(puts(log), (std::vector<std::string>{"put_PictureNumber", "put_LeftMargin"}));
+    EXPECT_EQ(settersIn(log, "put_"), (QStringList{"put_PictureNumber", "put_LeftMargin"}));
     const auto prints = commandsOf(PrintStoredPicture);
     ASSERT_EQ(prints.size(), 1u);
     // Tape, number, then the margin as the offset, high byte first.
