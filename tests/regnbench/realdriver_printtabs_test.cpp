@@ -5,6 +5,7 @@
 #include "realdriverpages.h"
 #include "realdriverwindow.h"
 #include "testfiles.h"
+#include "windowlock.h"
 #include "windowslots.h"
 
 #include <QComboBox>
@@ -14,16 +15,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QStatusBar>
 #include <QTextCodec>
 
 #include "extendedlineedit.h"
 
 #include <algorithm>
-#include <atomic>
-#include <functional>
-#include <memory>
-#include <mutex>
 #include <string>
 
 namespace {
@@ -38,18 +34,6 @@ const QString StartText = "Строка для печати";
 // The register's commands that print a stored barcode and a stored picture.
 const uint8_t PrintStoredBarcode = 0x7C;
 const uint8_t PrintStoredPicture = 0x8D;
-
-// How the slot runs its command: on the GUI thread, or on a worker while the
-// GUI thread keeps running events.
-enum Call { OnGuiThread, OnWorker };
-
-// What the window showed while the register worked on a command.
-struct Seen
-{
-    bool reached = false;
-    bool enabled = true;
-    QString notice;  // the busy label of the status bar
-};
 
 class RealDriverPrintTabs : public RealDriverWindow
 {
@@ -78,44 +62,6 @@ protected:
     void clearPictureLines()
     {
         model.edit([](regnemu::RegisterModel::State &s) { s.pictureLines.clear(); });
-    }
-    // Runs `action` with the register holding its answer to the first
-    // command `code` until the window has been looked at: on the GUI thread
-    // when the command runs on a worker, from the register's thread when the
-    // GUI thread itself waits inside the call and touches nothing.
-    Seen whileRegisterWorks(uint8_t code, Call call, const std::function<void()> &action)
-    {
-        // Shared with the register's thread, which may still hold the
-        // responder for a moment after it is replaced.
-        struct Watch
-        {
-            std::mutex mutex;
-            Seen seen;
-            std::atomic<bool> held{false};
-        };
-        const auto watch = std::make_shared<Watch>();
-        auto look = [this, watch] {
-            std::lock_guard<std::mutex> lock(watch->mutex);
-            watch->seen.reached = true;
-            watch->seen.enabled = window->isEnabled();
-            for (const QLabel *label : window->statusBar()->findChildren<QLabel *>())
-                if (label->objectName() != "errorLabel" && label->isVisibleTo(window.get()))
-                    watch->seen.notice = label->text();
-        };
-        const regnemu::Responder inner = model.responder();
-        emulator->setResponder([=](const regnemu::Bytes &command) {
-            if (!command.empty() && command[0] == code && !watch->held.exchange(true)) {
-                if (call == OnWorker)
-                    QMetaObject::invokeMethod(qApp, look, Qt::BlockingQueuedConnection);
-                else
-                    look();
-            }
-            return inner(command);
-        });
-        action();
-        emulator->setResponder(inner);
-        std::lock_guard<std::mutex> lock(watch->mutex);
-        return watch->seen;
     }
 };
 
@@ -199,14 +145,9 @@ TEST_F(RealDriverPrintTabs, TheHeaderAndTheReceiptEndPrintTheirStoredLines)
     EXPECT_EQ(cheque->text(), shown);
 }
 
-TEST_F(RealDriverPrintTabs, ContinuedPrintingRunsWithTheWindowLockedWhileTheRegisterWaits)
+TEST_F(RealDriverPrintTabs, ContinuedPrintingRunsWithTheWindowLockedUnderTheWaitingNotice)
 {
-    const Seen seen = whileRegisterWorks(Cmd::ContinuePrint, OnGuiThread,
-                                         [this] { child<QPushButton>("pbtnContinuePrint")->click(); });
-    ASSERT_TRUE(seen.reached) << errorText().toStdString();
-    EXPECT_FALSE(seen.enabled);
-    EXPECT_EQ(seen.notice, "Подождите...");
-    EXPECT_TRUE(window->isEnabled());
+    EXPECT_EQ(pressLocked(window.get(), "pbtnContinuePrint"), "Подождите...");
     EXPECT_EQ(errorText(), "");
     EXPECT_EQ(commandsOf(Cmd::ContinuePrint).size(), 1u);
 }
@@ -240,7 +181,7 @@ TEST_F(RealDriverPrintTabs, ATextFieldAndAFormattedLineReachTheRegister)
 
 // Only the page of the chosen type feeds the driver: its own properties, and
 // none of the other pages'.
-TEST_F(RealDriverPrintTabs, ABarcodePutsOnlyItsPagesPropertiesAndIsPrintedWhileTheWindowWaits)
+TEST_F(RealDriverPrintTabs, ABarcodePutsOnlyItsPagesPropertiesAndIsPrintedWithTheWindowLocked)
 {
     const QStringList shared = {"put_BarcodePrintType", "put_BarcodeType", "put_Barcode", "put_Scale",
                                 "put_Alignment", "put_LeftMargin", "put_BarcodeControlCode",
@@ -263,14 +204,9 @@ TEST_F(RealDriverPrintTabs, ABarcodePutsOnlyItsPagesPropertiesAndIsPrintedWhileT
         QComboSelect(child<QComboBox>("cmbBarcodeType"), row.type);
         clearPictureLines();
         const DriverLog log;
-        const Seen seen = whileRegisterWorks(Cmd::PrintGraphicLine, OnWorker,
-                                             [this] { child<QPushButton>("pbtnPrintBarcode")->click(); });
+        EXPECT_EQ(pressLocked(window.get(), "pbtnPrintBarcode"), "Идет печать...");
         EXPECT_EQ(errorText(), "");
-        ASSERT_TRUE(seen.reached) << "the register received no barcode lines";
-        EXPECT_FALSE(seen.enabled);
-        EXPECT_EQ(seen.notice, "Идет печать...");
-        EXPECT_TRUE(window->isEnabled());
-        EXPECT_FALSE(pictureLines().empty());
+        EXPECT_FALSE(pictureLines().empty()) << "the register received no barcode lines";
 
         EXPECT_EQ(settersIn(log, "put_"), shared + row.own);
     }
@@ -372,12 +308,8 @@ TEST_F(RealDriverPictures, BmpAndPngFilesPrintWithTheirMarginScaleAndAlignment)
         child<QDoubleSpinBox>("spinPictureScale")->setValue(row.scale);
         QComboSelect(child<QComboBox>("cmbPictureAlignment"), row.alignment);
         clearPictureLines();
-        const Seen seen = whileRegisterWorks(Cmd::PrintGraphicLine, OnWorker,
-                                             [this] { child<QPushButton>("pbtnPrintPictureFromFile")->click(); });
+        EXPECT_EQ(pressLocked(window.get(), "pbtnPrintPictureFromFile"), "Идет печать...");
         ASSERT_EQ(errorText(), "");
-        EXPECT_FALSE(seen.enabled);
-        EXPECT_EQ(seen.notice, "Идет печать...");
-        EXPECT_TRUE(window->isEnabled());
 
         const int drawn = int(width * row.scale / 100) + row.margin;
         const int offset = row.alignment == 1 ? (lineDots() - drawn) / 2 : row.alignment == 2 ? lineDots() - drawn : 0;
