@@ -7,6 +7,7 @@
 #include "windowshots.h"
 
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 namespace {
@@ -16,6 +17,13 @@ const char *const Sections[] = {
     "pbtnSectionFN", "pbtnSectionProgramming", "pbtnSectionRegisters", "pbtnSectionQueries",
     "pbtnSectionDataReports", "pbtnSectionLowLevel", "pbtnSectionService", "pbtnSectionControl",
     "pbtnSectionSD", "pbtnSectionExternalDevices",
+};
+
+// Tabs beyond a section's first, each shot under its page's name: section, tab widget, tab page.
+const char *const Tabs[][3] = {
+    {"pbtnSectionFP", "twFiscalEKLZ", "tabEKLZ"}, {"pbtnSectionFP", "twFiscalEKLZ", "tabFiscalReports"},
+    {"pbtnSectionProgramming", "twProgramming", "tabPicturesInMem"},
+    {"pbtnSectionProgramming", "twProgramming", "tab_3"},
 };
 
 std::vector<WindowShot> sectionShots()
@@ -35,6 +43,14 @@ std::vector<WindowShot> sectionShots()
         shots.push_back({section, [section] {
                              auto window = std::make_unique<RegnMainWindow>();
                              window->findChild<QPushButton *>(section)->click();
+                             return std::unique_ptr<QWidget>(std::move(window));
+                         }});
+    for (const auto &tab : Tabs)
+        shots.push_back({tab[2], [&tab] {
+                             auto window = std::make_unique<RegnMainWindow>();
+                             window->findChild<QPushButton *>(tab[0])->click();
+                             auto *tabs = window->findChild<QTabWidget *>(tab[1]);
+                             tabs->setCurrentWidget(tabs->findChild<QWidget *>(tab[2]));
                              return std::unique_ptr<QWidget>(std::move(window));
                          }});
     return shots;
