@@ -4,20 +4,13 @@
 // text, nothing the register did not confirm is claimed, and the same call
 // works once the register answers properly again.
 #include "driverlog.h"
-#include "emulink.h"
-#include "faults.h"
-#include "iregn.h"
+#include "hostileregister.h"
 #include "noxerror.h"
 #include "objecttest.h"
-#include "registermodel.h"
-#include "settings.h"
-#include "v2emulator.h"
-#include "v3emulator.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,88 +24,8 @@ namespace {
 
 const std::string logFolder = logIntoTempFolder(3);
 
-enum class Wire { V2Pty, V3Tcp };
-
-// As many silent answers as any bounded call can ask for.
-constexpr int kSilentForever = 1 << 20;
 // A two-byte register error code that no table of the driver holds.
 constexpr int kUnlistedError = 0x7FFE;
-
-// Models: a plain one, one with the memory card, one with the fiscal storage.
-constexpr int kPlainModel = 27;
-constexpr int kCardModel = 52;
-constexpr int kStorageModel = 57;
-constexpr int kAccessPassword = 30;
-constexpr int kInterfaceVersion = 15;
-
-// The register model behind either link, the fault plan over its answers and
-// an object made by CreateRegnInterface, configured for it and enabled.
-class HostileRegister
-{
-public:
-    HostileRegister(Wire wire, int modelNumber) : plan(model.responder())
-    {
-        Settings settings;
-        settings.set(L"Model", modelNumber).set(L"AccessPassword", kAccessPassword);
-        if (wire == Wire::V2Pty) {
-            pty_.reset(new regnemu::PtyLink);
-            v2_ = new regnemu::V2Emulator(*pty_, plan.responder());
-            emulator_.reset(v2_);
-            settings.set(L"Protocol", 1).set(L"Port", L"TTY").set(L"TTYSuffix", widen(pty_->ttySuffix()));
-        } else {
-            tcp_.reset(new regnemu::TcpLink);
-            v3_ = new regnemu::V3Emulator(*tcp_, plan.responder());
-            emulator_.reset(v3_);
-            settings.set(L"Protocol", 2).set(L"Port", L"TCPIP").set(L"IPAddress", L"127.0.0.1")
-                .set(L"IPPort", tcp_->port());
-        }
-        plan.setSilence([this](bool dropLine) { silence(dropLine); });
-        regn = CreateRegnInterface(kInterfaceVersion);
-        std::wstring text;
-        settings.saveTo(text, Nox::Regn::Regn::kSettingsVersion);
-        enabled = regn && regn->put_DeviceSettings(text.c_str()) == 0 && regn->put_DeviceEnabled(1) == 0;
-    }
-    ~HostileRegister()
-    {
-        // The object goes before the register it talks to.
-        ReleaseRegnInterface(&regn);
-    }
-
-    // The register answers properly again.
-    void recover()
-    {
-        plan.clear();
-        emulator_->clearFaults();
-    }
-    bool lineDropped() const { return tcp_ && tcp_->acceptedConnections() > 1; }
-
-    RM model;
-    FaultPlan plan;
-    IRegn *regn = nullptr;
-    bool enabled = false;
-
-private:
-    static std::wstring widen(const std::string &s) { return std::wstring(s.begin(), s.end()); }
-    // From the serving thread, once the command ran: no answer any more, on
-    // TCP the line dropped first.
-    void silence(bool dropLine)
-    {
-        if (v3_) {
-            if (dropLine)
-                tcp_->dropConnection();
-            v3_->inject(regnemu::V3Emulator::SilentReply, kSilentForever);
-        } else {
-            v2_->inject(regnemu::V2Emulator::SilentAnswer, 1);
-            v2_->inject(regnemu::V2Emulator::SilentEnq, kSilentForever);
-        }
-    }
-
-    std::unique_ptr<regnemu::PtyLink> pty_;
-    std::unique_ptr<regnemu::TcpLink> tcp_;
-    std::unique_ptr<regnemu::Emulator> emulator_;
-    regnemu::V2Emulator *v2_ = nullptr;
-    regnemu::V3Emulator *v3_ = nullptr;
-};
 
 std::wstring hex(const Bytes &bytes)
 {
