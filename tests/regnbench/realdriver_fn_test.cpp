@@ -21,7 +21,7 @@ const std::string logFolder = logIntoTempFolder(3);
 class RealDriverStorage : public RealDriverWindow
 {
 protected:
-    RealDriverStorage() { storageModel = true; }
+    RealDriverStorage() : RealDriverWindow(Storage) {}
 };
 
 // Fiscal property types of the list, by key.

@@ -18,9 +18,10 @@ const char *const Sections[] = {
     "pbtnSectionDataReports", "pbtnSectionLowLevel", "pbtnSectionService", "pbtnSectionControl",
     "pbtnSectionSD", "pbtnSectionExternalDevices",
 };
-
 // Tabs beyond a section's first, each shot under its page's name: section, tab widget, tab page.
 const char *const Tabs[][3] = {
+    {"pbtnSectionOperations", "twOperations", "tabDiscounts"}, {"pbtnSectionOperations", "twOperations", "tabSumm"},
+    {"pbtnSectionOperations", "twOperations", "tabReports"},
     {"pbtnSectionFP", "twFiscalEKLZ", "tabEKLZ"}, {"pbtnSectionFP", "twFiscalEKLZ", "tabFiscalReports"},
     {"pbtnSectionProgramming", "twProgramming", "tabPicturesInMem"},
     {"pbtnSectionProgramming", "twProgramming", "tab_3"},
