@@ -166,6 +166,11 @@ public:
             // When set, the device behind the tunnel: it gets the bytes of
             // each 0xE1 command (lock held) and answers into `polled`.
             std::function<void(const Bytes &)> peer;
+            // When set, called (lock held) on a connect that names a host, with
+            // its address (first octet in the high byte) and port, and on a
+            // disconnect: the register's connection to that host.
+            std::function<void(Tunnel &, uint32_t address, int port)> connectHost;
+            std::function<void(Tunnel &)> disconnectHost;
         } tunnels[3];
     };
     // Data streams besides the fixed answers kept by command code.
