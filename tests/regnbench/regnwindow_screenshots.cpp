@@ -7,6 +7,7 @@
 #include "windowshots.h"
 
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 namespace {
@@ -35,6 +36,15 @@ std::vector<WindowShot> sectionShots()
         shots.push_back({section, [section] {
                              auto window = std::make_unique<RegnMainWindow>();
                              window->findChild<QPushButton *>(section)->click();
+                             return std::unique_ptr<QWidget>(std::move(window));
+                         }});
+    // The external devices page, tab by tab, with the window's start values.
+    for (const char *tab : {"tabScanner", "tabPinPad", "tabModem", "tabWiFi"})
+        shots.push_back({tab, [tab] {
+                             auto window = std::make_unique<RegnMainWindow>();
+                             window->findChild<QPushButton *>("pbtnSectionExternalDevices")->click();
+                             auto *tabs = window->findChild<QTabWidget *>("twExternalDevices");
+                             tabs->setCurrentWidget(tabs->findChild<QWidget *>(tab));
                              return std::unique_ptr<QWidget>(std::move(window));
                          }});
     return shots;
