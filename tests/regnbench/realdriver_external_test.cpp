@@ -247,6 +247,25 @@ TEST_F(RealDriverExternal, ClosingTheWindowWithTheScannerOnWhileCodesKeepComing)
     scanner.join();
 }
 
+// The register on link protocol version 3: the driver's channel holds a
+// standing task, through which the register pushes the codes.
+class RealDriverExternalV3 : public RealDriverExternal
+{
+protected:
+    int linkVersion() const override { return 3; }
+};
+
+TEST_F(RealDriverExternalV3, TheScannerModeArmsTheRegistersStandingTaskThatBringsTheCodes)
+{
+    setScanner(true);
+    EXPECT_TRUE(waitUntil([this] { return !emulatorV3->asyncArms().empty(); }));
+    emulatorV3->push(scannerFrame("123\r\n"));
+    ASSERT_TRUE(waitForRows(1));
+    EXPECT_EQ(scannerRows(), QStringList{"123 #0d #0a"});
+    setScanner(false);
+    EXPECT_TRUE(waitUntil([this] { return emulatorV3->aborts() > 0; }));
+}
+
 // --- pin pad
 
 TEST_F(RealDriverExternal, PinPadPowerModeAndBytesBothWays)
