@@ -113,6 +113,42 @@ protected:
         return field->text();
     }
     std::vector<std::string> entries(const DriverLog &log) const { return log.starting(">> "); }
+
+    // The window goes while the register keeps sending codes and the driver's
+    // channel keeps running commands: the driver never calls into a handler
+    // that is gone (the sanitizer build shows any such call).
+    void closeWhileCodesKeepComing()
+    {
+        regnemu::TcpLink device;
+        regnemu::TunnelPeer peer(model, PinPadTunnel, device.port());
+        ASSERT_TRUE(peer.connected());
+        // The scanner first: on version 3 the channel arms its standing task
+        // only when it starts.
+        setScanner(true);
+        select("cmbPinPadMode", Synchronous);
+        pressButton(window.get(), "pbtnOpenPinPad");
+        ASSERT_EQ(errorText(), "");
+        std::atomic<bool> closed{false};
+        // A code for the channel's listening and, on version 2, one for each
+        // command's answer, each queued once the one before it is gone.
+        std::thread scanner([this, &closed] {
+            size_t commands = 0;
+            for (int i = 0; !closed; ++i) {
+                if (!server().pushPending())
+                    server().push(scannerFrame(std::to_string(i)));
+                if (emulator && emulator->commands().size() != commands) {
+                    commands = emulator->commands().size();
+                    emulator->sendBeforeNextAnswer(scannerFrame("x"));
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        // The codes are flowing, on the channel's thread and with its polls.
+        EXPECT_TRUE(waitForRows(3));
+        window.reset();
+        closed = true;
+        scanner.join();
+    }
 };
 
 // --- scanner
@@ -213,40 +249,6 @@ TEST_F(RealDriverExternal, ScannerCodesArriveFromEveryThreadOfTheDriverAsRowsInO
     EXPECT_EQ(scannerList()->count(), 0);
 }
 
-// The window goes while the register keeps sending codes and the driver's
-// channel keeps running commands: the driver never calls into a handler that
-// is gone (the sanitizer build shows any such call).
-TEST_F(RealDriverExternal, ClosingTheWindowWithTheScannerOnWhileCodesKeepComing)
-{
-    regnemu::TcpLink device;
-    regnemu::TunnelPeer peer(model, PinPadTunnel, device.port());
-    ASSERT_TRUE(peer.connected());
-    select("cmbPinPadMode", Synchronous);
-    pressButton(window.get(), "pbtnOpenPinPad");
-    ASSERT_EQ(errorText(), "");
-    setScanner(true);
-    std::atomic<bool> closed{false};
-    // A code for the channel's listening and one for each command's answer,
-    // each queued once the one before it is gone.
-    std::thread scanner([this, &closed] {
-        size_t commands = 0;
-        for (int i = 0; !closed; ++i) {
-            if (!emulator->pushPending())
-                emulator->push(scannerFrame(std::to_string(i)));
-            if (emulator->commands().size() != commands) {
-                commands = emulator->commands().size();
-                emulator->sendBeforeNextAnswer(scannerFrame("x"));
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
-    // The codes are flowing, on the channel's thread and with its polls.
-    EXPECT_TRUE(waitForRows(3));
-    window.reset();
-    closed = true;
-    scanner.join();
-}
-
 // The register on link protocol version 3: the driver's channel holds a
 // standing task, through which the register pushes the codes.
 class RealDriverExternalV3 : public RealDriverExternal
@@ -261,9 +263,21 @@ TEST_F(RealDriverExternalV3, TheScannerModeArmsTheRegistersStandingTaskThatBring
     EXPECT_TRUE(waitUntil([this] { return !emulatorV3->asyncArms().empty(); }));
     emulatorV3->push(scannerFrame("123\r\n"));
     ASSERT_TRUE(waitForRows(1));
-    EXPECT_EQ(scannerRows(), QStringList{"123 #0d #0a"});
+    emulatorV3->push(scannerFrame("456"));
+    ASSERT_TRUE(waitForRows(2)) << emulatorV3->asyncArms().size();
+    EXPECT_EQ(scannerRows(), (QStringList{"123 #0d #0a", "456"}));
     setScanner(false);
     EXPECT_TRUE(waitUntil([this] { return emulatorV3->aborts() > 0; }));
+}
+
+TEST_F(RealDriverExternal, ClosingTheWindowWithTheScannerOnWhileCodesKeepComing)
+{
+    closeWhileCodesKeepComing();
+}
+
+TEST_F(RealDriverExternalV3, ClosingTheWindowWithTheScannerOnWhileCodesKeepComing)
+{
+    closeWhileCodesKeepComing();
 }
 
 // --- pin pad
