@@ -52,16 +52,6 @@ Bytes scannerFrame(const std::string &code)
     return frame;
 }
 
-// `count` bytes the device or host behind a tunnel got, read from its end.
-Bytes receivedBy(regnemu::TcpLink &end, size_t count)
-{
-    Bytes got;
-    uint8_t b = 0;
-    while (got.size() < count && end.readByte(b, kBoundedWaitMs))
-        got.push_back(b);
-    return got;
-}
-
 class RealDriverExternal : public RealDriverWindow
 {
 protected:
@@ -313,7 +303,7 @@ TEST_F(RealDriverExternal, PinPadPowerModeAndBytesBothWays)
     child<QLineEdit>("lePinPadData")->setText("02 00 A5 FF 03");
     pressButton(window.get(), "pbtnWritePinPad");
     EXPECT_EQ(errorText(), "");
-    EXPECT_EQ(receivedBy(device, 5), (Bytes{0x02, 0x00, 0xA5, 0xFF, 0x03}));
+    EXPECT_EQ(device.readBytes(5, kBoundedWaitMs), (Bytes{0x02, 0x00, 0xA5, 0xFF, 0x03}));
 
     // Three of the device's five bytes, then the rest.
     device.write({0x06, 0x10, 0x7F, 0x80, 0xFE});
@@ -394,7 +384,7 @@ TEST_F(RealDriverModem, OpeningConnectsTheRegisterToTheHostUnderTheWaitNotice)
     child<QLineEdit>("leModemData")->setText("47 45 54 0D 0A");
     pressButton(window.get(), "pbtnWriteModem");
     EXPECT_EQ(errorText(), "");
-    EXPECT_EQ(receivedBy(host, 5), bytesOf("GET\r\n"));
+    EXPECT_EQ(host.readBytes(5, kBoundedWaitMs), bytesOf("GET\r\n"));
     host.write(bytesOf("OK\n"));
     child<QSpinBox>("spinReadModemSize")->setValue(10);
     EXPECT_EQ(readUntilAnswered("pbtnReadModem", "leModemAnswer"), "4F 4B 0A");
@@ -467,7 +457,7 @@ TEST_F(RealDriverExternal, WiFiOpensToTheHostExchangesBytesReportsAndCloses)
     child<QLineEdit>("leWiFiData")->setText("50 49 4E 47");
     pressButton(window.get(), "pbtnWriteWiFi");
     EXPECT_EQ(errorText(), "");
-    EXPECT_EQ(receivedBy(host, 4), bytesOf("PING"));
+    EXPECT_EQ(host.readBytes(4, kBoundedWaitMs), bytesOf("PING"));
     host.write(bytesOf("PONG"));
     child<QSpinBox>("spinReadWiFiSize")->setValue(4);
     EXPECT_EQ(readUntilAnswered("pbtnReadWiFi", "leWiFiAnswer"), "50 4F 4E 47");

@@ -15,20 +15,13 @@ using regnemu::Bytes;
 enum : uint8_t { Data = 0xE1, Connection = 0xE4, Connect = 1, Disconnect = 2 };
 const uint8_t WiFi = 2;
 using Address = std::array<uint8_t, 4>;
+// A bound for the bytes a host waits for; a passing test never waits it out.
+const int ByteWaitMs = 30000;
 
 // The register's connect command: mode, connection type, address, port low byte first.
 Bytes connectTo(const Address &a, int port)
 {
     return {Connection, WiFi, Connect, 0, 1, a[0], a[1], a[2], a[3], uint8_t(port), uint8_t(port >> 8)};
-}
-
-Bytes receivedBy(regnemu::TcpLink &host, size_t count)
-{
-    Bytes got;
-    uint8_t b = 0;
-    while (got.size() < count && host.readByte(b, 30000))
-        got.push_back(b);
-    return got;
 }
 
 TEST(TunnelHost, ConnectsOnlyWhenToldAndOnlyToALoopbackAddress)
@@ -48,13 +41,13 @@ TEST(TunnelHost, ConnectsOnlyWhenToldAndOnlyToALoopbackAddress)
     answer(connectTo({127, 0, 0, 1}, host.port()));
     ASSERT_TRUE(peer.connected());
     answer({Data, WiFi, 0, 'h', 'i'});
-    EXPECT_EQ(receivedBy(host, 2), (Bytes{'h', 'i'}));
+    EXPECT_EQ(host.readBytes(2, ByteWaitMs), (Bytes{'h', 'i'}));
 
     // After a disconnect the host sees the end and gets nothing more.
     answer({Connection, WiFi, Disconnect});
     answer({Data, WiFi, 0, 'x'});
     uint8_t b = 0;
-    EXPECT_FALSE(host.readByte(b, 30000));
+    EXPECT_FALSE(host.readByte(b, ByteWaitMs));
     Bytes written;
     model.edit([&](regnemu::RegisterModel::State &s) { written = s.tunnels[WiFi].written; });
     EXPECT_EQ(written, (Bytes{'h', 'i', 'x'}));
