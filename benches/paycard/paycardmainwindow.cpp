@@ -159,15 +159,23 @@ void PayCardMainWindow::resetError()
     setError(QString());
 }
 
-void PayCardMainWindow::guarded(const std::function<void()> &work)
+bool PayCardMainWindow::runReporting(const std::function<void()> &work,
+                                     const std::function<void(const QString &)> &report)
 {
     try {
         work();
+        return true;
     } catch (const std::exception &e) {
-        setError(e.what());
+        report(QString::fromUtf8(e.what()));
     } catch (...) {
-        setError(tr("Неизвестная ошибка"));
+        report(tr("Неизвестная ошибка"));
     }
+    return false;
+}
+
+bool PayCardMainWindow::guarded(const std::function<void()> &work)
+{
+    return runReporting(work, [this](const QString &text) { setError(text); });
 }
 
 // --- devices and wrappers

@@ -13,6 +13,7 @@
 
 class QComboBox;
 class QLabel;
+class QTextEdit;
 class Ui_PayCardMainWindow;
 
 // The payment-card bench's one window: the payment devices, each paired with
@@ -52,6 +53,8 @@ protected:
     QNoxRegn *ecrDevice() const;
     bool isWorkingWithECR() const;
     bool isNeedEcr() const;
+    // The current payment device's "Protocol" setting; a text that is no number counts as 0.
+    int protocol() const;
     QString defaultPaycardDeviceName(QNoxPaycard *device) const;
 
     void initDevice(QNoxPaycard *device);
@@ -64,6 +67,14 @@ protected:
     // before a step that may destroy the register's port objects.
     void updatePortsInterfaces();
     void withdrawPorts();
+
+    // The current payment device's slip, laid out in lines of the width it reports.
+    QString slip() const;
+    // The result of the last authorization, laid out for the device's protocol;
+    // Exception for a protocol without a layout, and the tab keeps its text.
+    void showResult();
+    // The response code alone.
+    void showExecuteResult();
 
     void loadSettings(const QString &path);
     void saveSettings(const QString &path);
@@ -94,8 +105,10 @@ protected:
     int execMethod(RegnCommand command, QNoxRegn *device = nullptr) const;
 
     // Runs a handler's work; an exception ends it and its text goes to the
-    // error label. No exception may reach Qt's event loop.
-    void guarded(const std::function<void()> &work);
+    // error label. No exception may reach Qt's event loop. False after a failure.
+    bool guarded(const std::function<void()> &work);
+    // Runs the work and hands the text of any exception that ends it to `report`.
+    static bool runReporting(const std::function<void()> &work, const std::function<void(const QString &)> &report);
 
     // The current item's data as an integer; -1 without a box or an item.
     int cmbData(const QComboBox *box) const;
@@ -126,6 +139,17 @@ protected slots:
     void on_pbtnEcrPortOff_clicked();
     void on_pbtnEcrPortGetStatus_clicked();
 
+    void on_pbtnAuthorization_clicked();
+    void on_pbtnFillAuthorizationFields_clicked();
+    void on_pbtnExecute_clicked();
+    void on_pbtnReportBegin_clicked();
+    void on_pbtnReportAdd_clicked();
+    void on_pbtnReportEnd_clicked();
+    void on_pbtnReportReset_clicked();
+    void on_pbtnReportFillFields_clicked();
+    void on_pbtnAuthPrintSlip_clicked();
+    void on_pbtnReportPrintSlip_clicked();
+
 private:
     void loadStyleSheet();
     void fillComboBoxes();
@@ -147,6 +171,14 @@ private:
     QString portStatus(int kind);
     // The port buttons' common frame: nothing without the register side.
     void portAction(const std::function<void(int kind)> &action);
+    // A read after a handler's guarded part (the result, the slip): its own
+    // failure joins the error label once, and the handler goes on.
+    void followUp(const std::function<void()> &work);
+    void addError(const QString &text);
+    // One step of a report: its calls, then the report's slip in any case.
+    void reportStep(const std::function<void()> &calls);
+    void showSlip(QTextEdit *box);
+    void printSlip(const QTextEdit *box);
 
     Ui_PayCardMainWindow *ui_;
     QLabel *errorLabel_ = nullptr;

@@ -81,10 +81,15 @@ bool PayCardMainWindow::isWorkingWithECR() const
     return registers_ && registers_->isReady(RegnFactory::ECR);
 }
 
+int PayCardMainWindow::protocol() const
+{
+    return getSetting(QString::fromWCharArray(ProtocolKey)).toInt();
+}
+
 bool PayCardMainWindow::isNeedEcr() const
 {
-    const int protocol = getSetting(QString::fromWCharArray(ProtocolKey)).toInt();
-    return std::find(std::begin(EcrProtocols), std::end(EcrProtocols), protocol) != std::end(EcrProtocols);
+    const int current = protocol();
+    return std::find(std::begin(EcrProtocols), std::end(EcrProtocols), current) != std::end(EcrProtocols);
 }
 
 QString PayCardMainWindow::defaultPaycardDeviceName(QNoxPaycard *device) const

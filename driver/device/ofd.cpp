@@ -351,6 +351,14 @@ void Ofd::process(const TlvField &unit)
 
 std::wstring Ofd::allowedAddress(const std::wstring &host, int port) const
 {
+    // A peer off the list is refused before its name is looked up.
+    if (!allowedHosts_.empty()) {
+        const std::wstring name = lower(host);
+        const std::wstring withPort = name + L":" + std::to_wstring(port);
+        if (std::find_if(allowedHosts_.begin(), allowedHosts_.end(),
+                         [&](const std::wstring &e) { return e == name || e == withPort; }) == allowedHosts_.end())
+            return std::wstring();
+    }
     const std::vector<in_addr> addresses = resolve(Utils::Encodings::wstr_to_utf8(host));
     if (addresses.empty())
         return std::wstring();
@@ -358,12 +366,6 @@ std::wstring Ofd::allowedAddress(const std::wstring &host, int port) const
         for (const in_addr &a : addresses)
             if (isPrivateToHost(a))
                 return std::wstring();
-    } else {
-        const std::wstring name = lower(host);
-        const std::wstring withPort = name + L":" + std::to_wstring(port);
-        if (std::find_if(allowedHosts_.begin(), allowedHosts_.end(),
-                         [&](const std::wstring &e) { return e == name || e == withPort; }) == allowedHosts_.end())
-            return std::wstring();
     }
     // The channel connects to the address that was checked, not to a new resolution.
     char text[INET_ADDRSTRLEN] = {};
@@ -399,6 +401,8 @@ void Ofd::connectChannel(int channel, const CmdBuf &hostBytes)
         send(Ofd::TlvField{channel ? RxConnectState1 : RxConnectState0, CmdBuf(std::vector<unsigned char>{1})});
     } catch (const Nox::Exception &) {
         log().write_log(2, L"Ofd | Connect ERROR");
+        // No half-open channel: data for it is dropped, never retried.
+        tcp.close();
         needDisconnect_[channel] = true;
     }
 }

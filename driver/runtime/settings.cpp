@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cwchar>
 #include <tinyxml2.h>
 
@@ -242,6 +243,48 @@ Settings Settings::fromMapping(const std::wstring &mapping)
     return settings;
 }
 
+namespace {
+
+// A reader turns raw carriage returns into line feeds and drops a text that is
+// only blanks; written as character references, both come back as they were.
+class SettingsPrinter : public tinyxml2::XMLPrinter
+{
+public:
+    bool Visit(const tinyxml2::XMLText &text) override
+    {
+        const char *value = text.Value();
+        if (!*value || std::strspn(value, " \t\n\r") != std::strlen(value))
+            return XMLPrinter::Visit(text);
+        PushText("");  // opens the text in place, as a text of its own would
+        for (const char *c = value; *c; ++c)
+            Print("&#%d;", int(*c));
+        return true;
+    }
+
+protected:
+    void Write(const char *data, size_t size) override
+    {
+        for (size_t start = 0; start < size;) {
+            const void *found = std::memchr(data + start, '\r', size - start);
+            const size_t end = found ? size_t(static_cast<const char *>(found) - data) : size;
+            XMLPrinter::Write(data + start, end - start);
+            if (!found)
+                break;
+            XMLPrinter::Write("&#13;", 5);
+            start = end + 1;
+        }
+    }
+    void Putc(char c) override
+    {
+        if (c == '\r')
+            XMLPrinter::Write("&#13;", 5);
+        else
+            XMLPrinter::Putc(c);
+    }
+};
+
+}  // namespace
+
 bool Settings::saveTo(std::wstring &out, int version) const
 {
     tinyxml2::XMLDocument document;
@@ -251,14 +294,16 @@ bool Settings::saveTo(std::wstring &out, int version) const
     if (version > 0)
         root->SetAttribute("version", version);
     for (const auto &entry : m_values) {
-        if (!entry.second.isSet() || entry.first.empty())
+        // A name with nothing UTF-8 can carry (lone surrogates) would be read as no name.
+        const std::string name = wstr_to_utf8(entry.first);
+        if (!entry.second.isSet() || name.empty())
             continue;
         tinyxml2::XMLElement *element = document.NewElement("value");
-        element->SetAttribute("name", wstr_to_utf8(entry.first).c_str());
+        element->SetAttribute("name", name.c_str());
         element->SetText(wstr_to_utf8(entry.second).c_str());
         root->InsertEndChild(element);
     }
-    tinyxml2::XMLPrinter printer;
+    SettingsPrinter printer;
     document.Print(&printer);
     out = utf8_to_wstr(printer.CStr());
     return !out.empty();

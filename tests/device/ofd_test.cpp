@@ -187,6 +187,31 @@ TEST(Relay, OnlyAllowedPeersAreConnected)
     EXPECT_TRUE(waitUntil([&] { return server.accepted() == 1; }));
 }
 
+// A channel whose connection failed is closed at once: data the register
+// sends on it anyway is dropped, not retried on a port with no connection
+// for the port's whole reconnect window, whatever order the units come in.
+TEST(Relay, DataForAChannelThatFailedToConnectIsDroppedAtOnce)
+{
+    int deadPort = 0;
+    {
+        FakeOfdServer gone;
+        deadPort = gone.port();
+    }
+    Relay r;
+    r.ofd.setAllowedHosts(L"127.0.0.1:" + std::to_wstring(deadPort));
+    DriverLog log;
+    const auto unit = [](int tag, const std::string &value) {
+        return Ofd::TlvField{static_cast<unsigned char>(tag),
+                             CmdBuf(reinterpret_cast<const unsigned char *>(value.data()), int(value.size()))};
+    };
+    r.ofd.process(unit(Ofd::TxResponseVersion, "\x02"));
+    r.ofd.process(unit(Ofd::TxPort0, port(deadPort)));
+    r.ofd.process(unit(Ofd::TxConnect0, "127.0.0.1"));
+    ASSERT_TRUE(log.contains("Ofd | Connect ERROR"));
+    r.ofd.process(unit(Ofd::TxData0, "abc"));
+    EXPECT_EQ(log.starting("tcpip write error").size(), 0u) << log.text();
+}
+
 TEST(Relay, FailedWritesAreKeptThenTheTransportIsReopened)
 {
     Relay r;

@@ -85,6 +85,10 @@ TEST_F(NoLibrary, TheSearchEndsWithAUsableLibraryAndTheNextPressAdds)
     EXPECT_FALSE(ui().gbEcrPortMode->isEnabled());
     EXPECT_FALSE(ui().cmbEcrPortType->isEnabled());
     EXPECT_TRUE(ui().lbCurrentEcrName->fullText().isEmpty());
+    // No register to print a slip on.
+    ui().teAuthSlip->setPlainText("SLIP");
+    ui().pbtnAuthPrintSlip->click();
+    EXPECT_EQ(errorText(*window), "Несуществующее устройство");
 
     // At exit the payment device is written; the register file of a library
     // not loaded in this run stays as it was.

@@ -2,6 +2,7 @@
 // libraries, found beside the test program as the bench finds them beside
 // itself, and the settings dialog's stand-in: start, add, remove, rename,
 // selection and the device files in the temporary home.
+#include "driverlog.h"
 #include "modalanswer.h"
 #include "qstringprint.h"
 #include "qt_utils.h"
@@ -17,6 +18,9 @@
 #include <memory>
 
 namespace {
+
+// Both libraries log the creation and release of each object.
+const std::string logFolder = logIntoTempFolder(3);
 
 using PayCard = Nox::PayCard::IPayCard;
 using W = PayCardMainWindow;
@@ -102,12 +106,18 @@ TEST_F(WindowDevices, AddingPairsTheNewDeviceWithANewRegister)
     EXPECT_EQ(window.registers()->count(), 2);
     EXPECT_EQ(window.paycards()->currentId(), 2);
 
-    // A declined dialog adds nothing.
+    // A declined dialog adds nothing and releases both new objects.
     answerDialogWith(0);
+    const DriverLog log;
     ui.pbtnAdd->click();
     EXPECT_EQ(ui.cmbDevices->count(), 2);
     EXPECT_EQ(window.paycards()->count(), 2);
     EXPECT_EQ(window.registers()->count(), 2);
+    for (const char *library : {"PayCard", "Regn"}) {
+        SCOPED_TRACE(library);
+        EXPECT_EQ(log.starting(std::string(">> Create") + library + "Interface()").size(), 1u);
+        EXPECT_EQ(log.starting(std::string(">> Release") + library + "Interface()").size(), 1u);
+    }
 
     // The register of a device is the one of its id, never the one current before.
     ui.cmbDevices->setCurrentIndex(0);
@@ -164,7 +174,7 @@ TEST_F(WindowDevices, RenameProposesTheProtocolAndKeepsTheNameOnAnEmptyAnswer)
 
 TEST_F(WindowDevices, DevicesAndNamesSurviveARestartByteForByte)
 {
-    QString first, second, register1, register2;
+    QString first, second, register1, register2, registerName1, registerName2;
     {
         WindowUnderTest window;
         Ui_PayCardMainWindow &ui = *window.ui();
@@ -181,16 +191,18 @@ TEST_F(WindowDevices, DevicesAndNamesSurviveARestartByteForByte)
         second = window.getBuff(W::PayCardTextGetter(&PayCard::get_DeviceSettings), card);
         register1 = window.getBuff(W::RegnTextGetter(&Nox::Regn::IRegn::get_DeviceSettings), window.registers()->device(1));
         register2 = window.getBuff(W::RegnTextGetter(&Nox::Regn::IRegn::get_DeviceSettings), window.registers()->device(2));
+        registerName1 = defaultDeviceName(window.registers()->device(1)->nox());
+        registerName2 = defaultDeviceName(ecr2->nox());
     }
     ASSERT_FALSE(first.isEmpty());
     EXPECT_EQ(fileBytes(PaycardFile), Declaration + "<nox_settings_array version=\"2.0\">"
                                           + "<object name=\"Касса &lt;1&gt; &amp; &quot;2&quot;\">"
                                           + first.toHtmlEscaped().replace("&#39;", "'").toUtf8() + "</object>"
                                           + object("Протокол 0", second) + "</nox_settings_array>");
-    const QByteArray registers = fileBytes(RegisterFile);
-    EXPECT_TRUE(registers.startsWith(Declaration + "<nox_settings_array version=\"2.0\"><object name=\""));
-    EXPECT_TRUE(registers.contains(register1.toHtmlEscaped().toUtf8()));
-    EXPECT_TRUE(registers.endsWith(register2.toHtmlEscaped().toUtf8() + "</object></nox_settings_array>"));
+    EXPECT_EQ(fileBytes(RegisterFile), Declaration + "<nox_settings_array version=\"2.0\">"
+                                           + object(registerName1, register1) + object(registerName2, register2)
+                                           + "</nox_settings_array>");
+    EXPECT_EQ(QFile(configDir() + RegisterFile).permissions() & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_EQ(QFile(configDir() + PaycardFile).permissions() & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
 
     WindowUnderTest window;
@@ -246,7 +258,9 @@ TEST_F(WindowDevices, SkippedElementsAndEmptyNames)
 {
     const QString good = paycardSettings(7);
     writeConfig(PaycardFile, Declaration + "<nox_settings_array version=\"2.0\">" + object("a", good)
-                                 + "<other><object name=\"x\"/></other>" + object("", good)
+                                 + "<other><object name=\"x\"/></other>"
+                                 // No name: skipped with its content.
+                                 + "<object>" + good.toHtmlEscaped().toUtf8() + "</object>" + object("", good)
                                  + "</nox_settings_array>");
     // One register, kept at its defaults by its empty content.
     writeConfig(RegisterFile, Declaration + "<nox_settings_array version=\"2.0\"><object name=\"r\"></object>"

@@ -1,60 +1,46 @@
 // The register's ports lent to the payment driver, end to end: the real
 // driver library on loopback TCP to the register model, whose pin pad tunnel
 // has the terminal emulator behind it, and the window's port buttons.
-#include "payterm.h"
+#include "modelwindow.h"
 #include "qstringprint.h"
-#include "qt_utils.h"
-#include "registermodel.h"
-#include "settings.h"
-#include "testfiles.h"
 #include "tunnelpeer.h"
-#include "v3emulator.h"
-#include "windowtest.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
 
-using PayCard = Nox::PayCard::IPayCard;
-using Regn = Nox::Regn::IRegn;
-using W = PayCardMainWindow;
-
 enum Tunnel { PinPadTunnel = 0, ModemTunnel = 1 };
 
-// The window's register 1 on the model, its payment device 1 on `protocol`.
-class WindowPorts : public ::testing::Test
+// The model window with the terminal behind one of the register's tunnels.
+class TunnelWindow : public ModelWindow
 {
 protected:
-    WindowPorts() : emulator_(link_, model_.responder()), peer_(model_, PinPadTunnel, terminalPort()) {}
+    explicit TunnelWindow(Tunnel tunnel) : peer_(model_, tunnel, terminal_.port()) {}
 
     void SetUp() override
     {
         ASSERT_TRUE(peer_.connected());
-        QFile::remove(configDir() + "paycard.cfg");
-        QFile::remove(configDir() + "paycard_regn.cfg");
-        // The settings dialogs' stand-in accepts.
-        const QString script = configDir() + "dialog-script";
-        writeFile(script.toStdString(), "return 1\n");
-        qputenv("FORMDECK_SCRIPT", script.toLocal8Bit());
-        window_.reset(new WindowUnderTest);
-        Settings settings;
-        settings.set(L"Port", L"TCPIP").set(L"IPAddress", L"127.0.0.1").set(L"IPPort", link_.port());
-        settings.set(L"Model", 14).set(L"Protocol", 2).set(L"OfdPort", L"NONE").set(L"AccessPassword", 30);
-        std::wstring text;
-        settings.saveTo(text, 5);
-        window_->setBuff(W::RegnTextSetter(&Regn::put_DeviceSettings), QString::fromStdWString(text),
-                         window_->registers()->device(1));
+        ModelWindow::SetUp();
     }
-    void TearDown() override { window_.reset(); }
-
-    void useProtocol(const char *protocol)
+    int pings() const { return terminal_.count("PING"); }
+    // An authorization from the window's button; true when it reached the terminal and was confirmed.
+    bool authorize()
     {
-        window_->setSetting("Protocol", protocol);
-        window_->execMethod(W::PayCardCommand(&PayCard::ApplySingleSettings));
-        window_->ui()->cmbDevices->setCurrentIndex(-1);
-        window_->ui()->cmbDevices->setCurrentIndex(0);
+        const int confirms = terminal_.count("CONFIRM");
+        ui().pbtnAuthorization->click();
+        EXPECT_EQ(errorText(*window_), "") << errorText(*window_).toStdString();
+        return terminal_.count("CONFIRM") == confirms + 1;
     }
+
+private:
+    regnemu::TunnelPeer peer_;
+};
+
+class WindowPorts : public TunnelWindow
+{
+protected:
+    WindowPorts() : TunnelWindow(PinPadTunnel) {}
+
     // Protocol 8 enabled through the pin pad tunnel in synchronous mode.
     void enableThroughThePinPad()
     {
@@ -65,36 +51,13 @@ protected:
         ASSERT_EQ(errorText(*window_), "");
         ASSERT_EQ(paycardEnabled(), 1);
     }
-    int registerEnabled() { return window_->getInt(W::RegnIntGetter(&Regn::get_DeviceEnabled)); }
-    int paycardEnabled() { return window_->getInt(W::PayCardIntGetter(&PayCard::get_DeviceEnabled)); }
-    int pings() const
-    {
-        int n = 0;
-        for (const payterm::Request &r : terminal_.requests())
-            n += r.name == "PING";
-        return n;
-    }
+};
 
-    Ui_PayCardMainWindow &ui() { return *window_->ui(); }
-
-    std::unique_ptr<WindowUnderTest> window_;
-    payterm::Terminal terminal_;
-
-private:
-    int terminalPort()
-    {
-        if (!terminal_.start())
-            throw std::runtime_error("the terminal emulator cannot listen");
-        return terminal_.port();
-    }
-
+// The terminal behind the modem: the register dials the terminal's host.
+class WindowModem : public TunnelWindow
+{
 protected:
-    regnemu::RegisterModel model_;
-    regnemu::TcpLink link_;
-    regnemu::V3Emulator emulator_;
-
-private:
-    regnemu::TunnelPeer peer_;
+    WindowModem() : TunnelWindow(ModemTunnel) {}
 };
 
 TEST_F(WindowPorts, AProtocolThroughThePinPadEnablesTheRegisterAndReachesTheTerminal)
@@ -119,18 +82,20 @@ TEST_F(WindowPorts, AProtocolThroughThePinPadEnablesTheRegisterAndReachesTheTerm
 
 TEST_F(WindowPorts, AProtocolOverTcpLeavesTheRegisterAlone)
 {
-    useProtocol("7");
-    EXPECT_FALSE(ui().gbEcrPortMode->isEnabled());
     // No terminal listens on this port: enabling fails and is undone.
     window_->setSetting("IPPort", "1");
-    window_->execMethod(W::PayCardCommand(&PayCard::ApplySingleSettings));
-    ui().cbPaycardEnable->click();
-    EXPECT_TRUE(errorText(*window_).startsWith("[-10052] ")) << errorText(*window_).toStdString();
-    EXPECT_FALSE(ui().cbPaycardEnable->isChecked());
-    EXPECT_EQ(paycardEnabled(), 0);
-    // The register never talked to the model.
-    EXPECT_EQ(registerEnabled(), 0);
-    EXPECT_TRUE(emulator_.commands().empty());
+    for (const char *protocol : {"7", "11"}) {
+        SCOPED_TRACE(protocol);
+        useProtocol(protocol);
+        EXPECT_FALSE(ui().gbEcrPortMode->isEnabled());
+        ui().cbPaycardEnable->click();
+        EXPECT_TRUE(errorText(*window_).startsWith("[-10052] ")) << errorText(*window_).toStdString();
+        EXPECT_FALSE(ui().cbPaycardEnable->isChecked());
+        EXPECT_EQ(paycardEnabled(), 0);
+        // The register never talked to the model.
+        EXPECT_EQ(registerEnabled(), 0);
+        EXPECT_TRUE(emulator_.commands().empty());
+    }
 }
 
 TEST_F(WindowPorts, ARefusedRegisterDialogLendsTheLivePortsAgain)
@@ -196,6 +161,61 @@ TEST_F(WindowPorts, EachTunnelsStatusComesFromTheRegisterAndNoPortOnlyClearsTheE
     ui().pbtnEcrPortGetStatus->click();
     EXPECT_EQ(errorText(*window_), "");
     EXPECT_EQ(ui().teStatus->toPlainText(), "before");
+}
+
+TEST_F(WindowPorts, ASlipIsPrintedOnTheRegisterTheBenchEnabledForThePinPad)
+{
+    enableThroughThePinPad();
+    ui().teAuthSlip->setPlainText("SLIP");
+    ui().pbtnAuthPrintSlip->click();
+    EXPECT_EQ(errorText(*window_), "") << errorText(*window_).toStdString();
+    ASSERT_EQ(model_.printed().size(), 1u);
+    EXPECT_EQ(model_.printed()[0].substr(model_.printed()[0].find_first_not_of(' ')), "SLIP");
+    // The payment device goes on through the same register afterwards.
+    EXPECT_EQ(paycardEnabled(), 1);
+}
+
+TEST_F(WindowPorts, AuthorizationsGoThroughTheLivePinPadAfterEveryChange)
+{
+    enableThroughThePinPad();
+    EXPECT_TRUE(authorize()) << "after enabling";
+
+    ui().pbtnShowPaycardProperties->click();
+    EXPECT_TRUE(authorize()) << "after the payment dialog";
+
+    ui().pbtnAdd->click();
+    ui().cmbDevices->setCurrentIndex(0);
+    EXPECT_TRUE(authorize()) << "after selecting it again";
+
+    // The refused register dialog disables the payment device through the null ports.
+    ui().pbtnShowEcrProperties->click();
+    ui().cbPaycardEnable->click();
+    ASSERT_EQ(paycardEnabled(), 1);
+    EXPECT_TRUE(authorize()) << "after the register dialog";
+    EXPECT_EQ(terminal_.count("AUTH"), 4);
+}
+
+TEST_F(WindowModem, AProtocolThroughTheModemEnablesTheRegisterAndDialsTheTerminal)
+{
+    model_.edit([](regnemu::RegisterModel::State &s) {
+        s.tunnels[ModemTunnel].onConnect = {4};
+        s.tunnels[ModemTunnel].onDisconnect = {2};
+    });
+    window_->setSetting("IPPort", QString::number(terminal_.port()));
+    useProtocol("9");
+    EXPECT_TRUE(ui().gbEcrPortMode->isEnabled());
+    EXPECT_TRUE(ui().cmbEcrPortType->isEnabled());
+    ui().cmbEcrPortType->setCurrentIndex(ModemTunnel);
+    ui().pbtnEcrPortModeSync->click();
+    ui().cbPaycardEnable->click();
+    EXPECT_EQ(errorText(*window_), "") << errorText(*window_).toStdString();
+    EXPECT_EQ(registerEnabled(), 1);
+    EXPECT_EQ(paycardEnabled(), 1);
+    EXPECT_TRUE(authorize());
+
+    ui().cbPaycardEnable->click();
+    EXPECT_EQ(paycardEnabled(), 0);
+    EXPECT_EQ(registerEnabled(), 0);
 }
 
 }  // namespace

@@ -81,22 +81,6 @@ protected:
         initRegnBenchResources();
         ui.setupUi(&window);
     }
-    // The names among `names`, in the order the focus chain reaches them
-    // from the window's first control.
-    QStringList chainOrder(const QStringList &names) const
-    {
-        QStringList order;
-        QWidget *start = ui.cbCheckSumm;
-        QWidget *widget = start;
-        do {
-            const QString name = widget->objectName();
-            if (names.contains(name) && !order.contains(name))
-                order << name;
-            widget = widget->nextInFocusChain();
-        } while (widget && widget != start);
-        return order;
-    }
-
     QMainWindow window;
     Ui_RegnMainWindow ui;
 };
@@ -155,21 +139,19 @@ TEST_F(ExternalDevicesForm, AnswersAndStatusBoxesCannotBeEdited)
 TEST_F(ExternalDevicesForm, FocusChainRunsThroughThePageAndTheWiFiTabInCreationOrder)
 {
     const QStringList scanner{"lwScannerData", "cbScannerEnabled", "pbtnClearScanData"};
-    EXPECT_EQ(chainOrder(scanner), scanner);
     const QStringList pinPadAndModem{
         "cmbPinPadMode",     "lePinPadData",      "lePinPadAnswer",     "spinReadPinPadSize", "pbtnPowerOnPinPad",
         "pbtnPowerOffPinPad", "pbtnOpenPinPad",   "pbtnClosePinPad",    "pbtnWritePinPad",    "pbtnReadPinPad",
         "teModemStatus",     "cmbModemMode",      "cmbModemConnectionType", "leModemIpAddress", "spinModemIpPort",
         "leModemData",       "leModemAnswer",     "spinReadModemSize",  "pbtnWriteModem",     "pbtnReadModem",
         "pbtnPowerOnModem",  "pbtnPowerOffModem", "pbtnOpenModem",      "pbtnCloseModem",     "pbtnGetModemStatus"};
-    EXPECT_EQ(chainOrder(pinPadAndModem), pinPadAndModem);
     // The Wi-Fi tab is not in the declared chain: its controls follow one
     // another as they were created, top to bottom.
     const QStringList wiFi{"teWiFiStatus", "pbtnPowerOnWiFi", "pbtnPowerOffWiFi", "pbtnOpenWiFi", "pbtnCloseWiFi",
                            "pbtnGetWiFiStatus", "cmbWiFiMode", "cmbWiFiConnectionType", "leWiFiIpAddress",
                            "spinWiFiIpPort", "leWiFiData", "pbtnWriteWiFi", "leWiFiAnswer", "pbtnReadWiFi",
                            "spinReadWiFiSize"};
-    EXPECT_EQ(chainOrder(wiFi), wiFi);
+    expectRunsInFocusChain(ui.cbCheckSumm, {scanner, pinPadAndModem, wiFi});
 }
 
 }  // namespace

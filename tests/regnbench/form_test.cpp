@@ -1,5 +1,6 @@
 // The driver window's generated form: the frame, its panels, start pages,
 // style sheet and focus chain, applied to a plain main window.
+#include "formtable.h"
 #include "qt_squeezedlabel.h"
 #include "regnbenchresources.h"
 #include "ui_regnmainwindow.h"
@@ -412,20 +413,7 @@ TEST_F(FormTest, FocusChainHoldsTheDeclaredOrder)
         else
             runs.last() << name;
     }
-    QStringList walked;
-    QWidget *widget = start;
-    do {
-        if (!walked.contains(widget->objectName()))
-            walked << widget->objectName();
-        widget = widget->nextInFocusChain();
-    } while (widget && widget != start);
-    for (const QStringList &run : runs) {
-        QStringList inChain;
-        for (const QString &name : walked)
-            if (run.contains(name))
-                inChain << name;
-        EXPECT_EQ(inChain.join(' ').toStdString(), run.join(' ').toStdString());
-    }
+    expectRunsInFocusChain(start, runs);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #pragma once
 
-// A table of the form's controls: class, page or tab, grid cell and the
-// value properties the form gives each one, checked against a built form.
+// The form's facts as a table: each control with its class, the page or tab
+// it sits on, its cell in that page's grid and the properties the form gives
+// it, checked on the generated form applied to a plain main window.
 #include <QGridLayout>
 #include <QMainWindow>
+#include <QStringList>
 #include <QVariant>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,10 +87,9 @@ inline void expectCell(const QMainWindow &window, const QWidget *widget, const C
     ADD_FAILURE() << "not in " << cell.grid;
 }
 
-// Every control of the table, found once by its name, checked.
-inline void expectControls(const QMainWindow &window, const std::vector<Control> &table)
+inline void expectControls(const QMainWindow &window, const std::vector<Control> &controls)
 {
-    for (const Control &control : table) {
+    for (const Control &control : controls) {
         SCOPED_TRACE(control.name);
         const QList<QWidget *> found = window.findChildren<QWidget *>(control.name);
         ASSERT_EQ(found.size(), 1);
@@ -101,5 +103,25 @@ inline void expectControls(const QMainWindow &window, const std::vector<Control>
             EXPECT_TRUE(sameValue(actual, QString::fromUtf8(property.second)))
                 << property.first << ": " << actual.toString().toStdString() << ", wanted " << property.second;
         }
+    }
+}
+
+// Each run of names stands in the focus chain that passes `start` in the
+// run's own order, whatever stands between its names.
+inline void expectRunsInFocusChain(QWidget *start, const QList<QStringList> &runs)
+{
+    QStringList walked;
+    QWidget *widget = start;
+    do {
+        if (!walked.contains(widget->objectName()))
+            walked << widget->objectName();
+        widget = widget->nextInFocusChain();
+    } while (widget && widget != start);
+    for (const QStringList &run : runs) {
+        QStringList inChain;
+        for (const QString &name : walked)
+            if (run.contains(name))
+                inChain << name;
+        EXPECT_EQ(inChain.join(' ').toStdString(), run.join(' ').toStdString());
     }
 }

@@ -55,6 +55,8 @@ Bytes scannerFrame(const std::string &code)
 class RealDriverExternal : public RealDriverWindow
 {
 protected:
+    explicit RealDriverExternal(Kind kind = Classic) : RealDriverWindow(kind) {}
+
     QListWidget *scannerList() const { return child<QListWidget>("lwScannerData"); }
     QStringList scannerRows() const
     {
@@ -121,12 +123,13 @@ protected:
         std::atomic<bool> closed{false};
         // A code for the channel's listening and, on version 2, one for each
         // command's answer, each queued once the one before it is gone.
-        std::thread scanner([this, &closed] {
+        const bool version2 = dynamic_cast<regnemu::V2Emulator *>(emulator.get()) != nullptr;
+        std::thread scanner([this, &closed, version2] {
             size_t commands = 0;
             for (int i = 0; !closed; ++i) {
-                if (!server().pushPending())
-                    server().push(scannerFrame(std::to_string(i)));
-                if (emulator && emulator->commands().size() != commands) {
+                if (!emulator->pushPending())
+                    emulator->push(scannerFrame(std::to_string(i)));
+                if (version2 && emulator->commands().size() != commands) {
                     commands = emulator->commands().size();
                     emulator->sendBeforeNextAnswer(scannerFrame("x"));
                 }
@@ -244,20 +247,21 @@ TEST_F(RealDriverExternal, ScannerCodesArriveFromEveryThreadOfTheDriverAsRowsInO
 class RealDriverExternalV3 : public RealDriverExternal
 {
 protected:
-    int linkVersion() const override { return 3; }
+    RealDriverExternalV3() : RealDriverExternal(Storage) {}
+    regnemu::V3Emulator &v3() const { return static_cast<regnemu::V3Emulator &>(*emulator); }
 };
 
 TEST_F(RealDriverExternalV3, TheScannerModeArmsTheRegistersStandingTaskThatBringsTheCodes)
 {
     setScanner(true);
-    EXPECT_TRUE(waitUntil([this] { return !emulatorV3->asyncArms().empty(); }));
-    emulatorV3->push(scannerFrame("123\r\n"));
+    EXPECT_TRUE(waitUntil([this] { return !v3().asyncArms().empty(); }));
+    v3().push(scannerFrame("123\r\n"));
     ASSERT_TRUE(waitForRows(1));
-    emulatorV3->push(scannerFrame("456"));
-    ASSERT_TRUE(waitForRows(2)) << emulatorV3->asyncArms().size();
+    v3().push(scannerFrame("456"));
+    ASSERT_TRUE(waitForRows(2)) << v3().asyncArms().size();
     EXPECT_EQ(scannerRows(), (QStringList{"123 #0d #0a", "456"}));
     setScanner(false);
-    EXPECT_TRUE(waitUntil([this] { return emulatorV3->aborts() > 0; }));
+    EXPECT_TRUE(waitUntil([this] { return v3().aborts() > 0; }));
 }
 
 TEST_F(RealDriverExternal, ClosingTheWindowWithTheScannerOnWhileCodesKeepComing)

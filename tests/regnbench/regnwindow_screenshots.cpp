@@ -18,6 +18,17 @@ const char *const Sections[] = {
     "pbtnSectionDataReports", "pbtnSectionLowLevel", "pbtnSectionService", "pbtnSectionControl",
     "pbtnSectionSD", "pbtnSectionExternalDevices",
 };
+// Tabs beyond a section's first, each shot under its page's name: section, tab widget, tab page.
+const char *const Tabs[][3] = {
+    {"pbtnSectionOperations", "twOperations", "tabDiscounts"}, {"pbtnSectionOperations", "twOperations", "tabSumm"},
+    {"pbtnSectionOperations", "twOperations", "tabReports"},
+    {"pbtnSectionFP", "twFiscalEKLZ", "tabEKLZ"}, {"pbtnSectionFP", "twFiscalEKLZ", "tabFiscalReports"},
+    {"pbtnSectionProgramming", "twProgramming", "tabPicturesInMem"},
+    {"pbtnSectionProgramming", "twProgramming", "tab_3"},
+    {"pbtnSectionExternalDevices", "twExternalDevices", "tabPinPad"},
+    {"pbtnSectionExternalDevices", "twExternalDevices", "tabModem"},
+    {"pbtnSectionExternalDevices", "twExternalDevices", "tabWiFi"},
+};
 
 std::vector<WindowShot> sectionShots()
 {
@@ -38,13 +49,12 @@ std::vector<WindowShot> sectionShots()
                              window->findChild<QPushButton *>(section)->click();
                              return std::unique_ptr<QWidget>(std::move(window));
                          }});
-    // The external devices page, tab by tab, with the window's start values.
-    for (const char *tab : {"tabScanner", "tabPinPad", "tabModem", "tabWiFi"})
-        shots.push_back({tab, [tab] {
+    for (const auto &tab : Tabs)
+        shots.push_back({tab[2], [&tab] {
                              auto window = std::make_unique<RegnMainWindow>();
-                             window->findChild<QPushButton *>("pbtnSectionExternalDevices")->click();
-                             auto *tabs = window->findChild<QTabWidget *>("twExternalDevices");
-                             tabs->setCurrentWidget(tabs->findChild<QWidget *>(tab));
+                             window->findChild<QPushButton *>(tab[0])->click();
+                             auto *tabs = window->findChild<QTabWidget *>(tab[1]);
+                             tabs->setCurrentWidget(tabs->findChild<QWidget *>(tab[2]));
                              return std::unique_ptr<QWidget>(std::move(window));
                          }});
     return shots;

@@ -135,6 +135,7 @@ TEST(Settings, XmlTextIsByteExact)
     s.set(L"Port", L"COM1").set(L"Name", L"<Касса & \"1\">");
     s[L"Unset"];
     s.set(L"", L"nameless");
+    s.set(std::wstring(1, wchar_t(0xD800)), L"no name in UTF-8");
     s.set(L"Empty", L"");
     std::wstring out;
     ASSERT_TRUE(s.saveTo(out, 2));
@@ -163,6 +164,29 @@ TEST(Settings, XmlTextIsByteExact)
     EXPECT_EQ(back.size(), 2u);
     EXPECT_EQ(static_cast<const std::wstring &>(back.value(L"Name")), L"<К&\"1\">");
     EXPECT_EQ(static_cast<const std::wstring &>(back.value(L"A")), L"2");
+}
+
+// A settings text is stored and read back by callers: every name and value
+// must come back as it was, line ends and blanks included.
+TEST(Settings, XmlTextKeepsEveryCharacter)
+{
+    const std::wstring texts[] = {L"a\rb", L"a\r\nb", L"\r", L"  ", L" lead", L"trail\t", L"\n\n", L"x\x05y"};
+    Settings s;
+    int i = 0;
+    for (const std::wstring &text : texts)
+        s.set(L"N" + std::to_wstring(i++) + text, text);
+    std::wstring out;
+    ASSERT_TRUE(s.saveTo(out, 1));
+    Settings back;
+    ASSERT_TRUE(back.loadFrom(out));
+    ASSERT_EQ(back.size(), s.size());
+    i = 0;
+    for (const std::wstring &text : texts) {
+        const std::wstring name = L"N" + std::to_wstring(i++) + text;
+        SCOPED_TRACE(testing::PrintToString(name));
+        ASSERT_TRUE(back.exists(name));
+        EXPECT_EQ(static_cast<const std::wstring &>(back.value(name)), text);
+    }
 }
 
 TEST(Settings, LoadFromEdgeCases)

@@ -6,6 +6,7 @@
 
 extern "C" Nox::PayCard::IPayCard *CreatePayCardInterface(int version)
 {
+    log().write_log(3, L">> %ls()", L"CreatePayCardInterface");
     if (version != Nox::PayCard::InterfaceVersion) {
         log().write_log(1, L"Неподдерживаемая версия интерфейса PayCard: %d", version);
         return nullptr;
@@ -15,6 +16,7 @@ extern "C" Nox::PayCard::IPayCard *CreatePayCardInterface(int version)
 
 extern "C" void ReleasePayCardInterface(Nox::PayCard::IPayCard **object)
 {
+    log().write_log(3, L">> %ls()", L"ReleasePayCardInterface");
     if (!object)
         return;
     delete *object;
