@@ -3,6 +3,7 @@
 // window's teardown while they keep coming, and the pin pad, modem and Wi-Fi
 // tunnels with a device or host of the test behind them on loopback.
 #include "driverlog.h"
+#include "realdriverpages.h"
 #include "realdriverwindow.h"
 #include "tunnelpeer.h"
 #include "waituntil.h"
@@ -14,14 +15,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStatusBar>
 #include <QTextEdit>
-#include <QTimer>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <future>
 #include <string>
 #include <thread>
 
@@ -340,40 +338,13 @@ protected:
 
 TEST_F(RealDriverModem, OpeningConnectsTheRegisterToTheHostUnderTheWaitNotice)
 {
-    // The register holds its connect until the window has been looked at.
-    std::atomic<bool> reached{false};
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    editTunnel(ModemTunnel, [&](Tunnel &t) {
-        auto connect = t.connectHost;
-        t.connectHost = [&reached, released, connect](Tunnel &held, uint32_t address, int port) {
-            reached = true;
-            released.wait();
-            connect(held, address, port);
-        };
-    });
-    bool enabledWhileOpening = true;
-    QString notice;
-    QTimer probe;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (!reached)
-            return;
-        probe.stop();
-        enabledWhileOpening = window->isEnabled();
-        for (const QLabel *label : window->statusBar()->findChildren<QLabel *>())
-            if (label->objectName() != "errorLabel" && label->isVisibleTo(window.get()))
-                notice = label->text();
-        release.set_value();
-    });
-    probe.start(5);
     const DriverLog log;
-    pressButton(window.get(), "pbtnOpenModem");
-    if (!reached)
-        release.set_value();
-    ASSERT_TRUE(reached) << errorText().toStdString();
+    const HeldAnswer seen = pressWithAnswerHeld(window.get(), model, TunnelConnection,
+                                                model.handler(TunnelConnection), "pbtnOpenModem");
+    ASSERT_TRUE(seen.reached) << errorText().toStdString();
     EXPECT_EQ(errorText(), "");
-    EXPECT_FALSE(enabledWhileOpening);
-    EXPECT_EQ(notice, "Подождите...");
+    EXPECT_FALSE(seen.windowEnabled);
+    EXPECT_EQ(seen.notice, "Подождите...");
     EXPECT_TRUE(window->isEnabled());
     const std::vector<std::string> calls = entries(log);
     const std::vector<std::string> puts(calls.begin(), calls.begin() + std::min<size_t>(5, calls.size()));

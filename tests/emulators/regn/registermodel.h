@@ -43,6 +43,8 @@ public:
     Responder responder();
     // Registers a command group's handler.
     void on(uint8_t command, Handler handler);
+    // The handler a command has, null when none: for a test that wraps it.
+    Handler handler(uint8_t command) const;
 
     // Faults: the next `times` commands with this code fail with the register's error.
     void failNext(uint8_t command, int deviceError, int times = 1);
