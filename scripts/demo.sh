@@ -3,9 +3,11 @@
 # attached: the Vaviza-M register emulator on a loopback address, the device
 # server with the Vaviza-M plug-in and the operator program in a throw-away
 # installation (PELLORA_ROOT), then a sale receipt and an X report posted to
-# the local HTTP port with curl. Prints a line per step, each answer line with
-# a reading of it under it, and what the register printed; stops the programs
-# the way a service manager does (SIGTERM) and cleans up on exit.
+# the local HTTP port with curl; then the same through the driver-library
+# plug-in, libregn and the other family's register emulator. Prints a line per
+# step, each answer line with a reading of it under it, and what the register
+# printed; stops the programs the way a service manager does (SIGTERM) and
+# cleans up on exit.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bin="$top/build/bin"
@@ -18,6 +20,7 @@ step "Building into build/ (the first build takes about a minute)"
 
 root=$(mktemp -d)
 emulator_pid=
+regn_pid=
 operator_pid=
 # Stops a process by its id: SIGTERM, then SIGKILL when it has not ended in 30 s.
 stop() {
@@ -31,8 +34,11 @@ cleanup() {
   # The operator program stops the device server it started; should it not
   # have, the server is stopped by the id the operator program logged.
   stop "$operator_pid"
-  stop "$(grep -o 'QPELLORA PID= [0-9]*' "$root/operator.out" 2>/dev/null | tail -1 | cut -d' ' -f3)"
+  for out in "$root"/operator*.out; do
+    stop "$(grep -o 'QPELLORA PID= [0-9]*' "$out" 2>/dev/null | tail -1 | cut -d' ' -f3)"
+  done
   stop "$emulator_pid"
+  stop "$regn_pid"
   rm -rf "$root"
 }
 trap cleanup EXIT
@@ -74,17 +80,29 @@ vAjaxPort=$http_port
 isUsePrinter=false
 INI
 
+# Starts the operator program, its output in the named file, and waits until
+# the device server has found the register and the HTTP port takes tasks.
+start_operator() {
+  PELLORA_ROOT="$root" PELLORA_SINGLEAPP_KEY="pellora-demo-$$" QT_QPA_PLATFORM=offscreen TMPDIR="$root" \
+    "$root/usr/lib/ZelmarSoft/DozerIduzu/QPellora.Dozeriduzu" > "$1" 2>&1 &
+  operator_pid=$!
+  wait_for 'Сервер запущен в режиме' "$1"
+  step "The device server is listening and has found the register"
+  for _ in $(seq 1 300); do
+    curl -s -o /dev/null "http://127.0.0.1:$http_port/" 2>/dev/null && break
+    sleep 0.2
+  done
+  step "The operator program takes tasks on its HTTP port"
+}
+stop_operator() {
+  step "Stopping the operator program with SIGTERM; it stops the device server"
+  stop "$operator_pid"
+  if wait "$operator_pid"; then status=0; else status=$?; fi
+  step "Stopped, exit status $status"
+}
+
 step "Starting the operator program; it starts the device server"
-PELLORA_ROOT="$root" PELLORA_SINGLEAPP_KEY="pellora-demo-$$" QT_QPA_PLATFORM=offscreen TMPDIR="$root" \
-  "$root/usr/lib/ZelmarSoft/DozerIduzu/QPellora.Dozeriduzu" > "$root/operator.out" 2>&1 &
-operator_pid=$!
-wait_for 'Сервер запущен в режиме' "$root/operator.out"
-step "The device server is listening and has found the register"
-for _ in $(seq 1 300); do
-  curl -s -o /dev/null "http://127.0.0.1:$http_port/" 2>/dev/null && break
-  sleep 0.2
-done
-step "The operator program takes tasks on its HTTP port"
+start_operator "$root/operator.out"
 
 # One answer line per task line: command word;error id;error text;answer
 # document in URL-safe Base64;element.attribute=value; ... Under each line, its
@@ -139,7 +157,31 @@ step "Posting an X report (x)"
 post $'x;\n'
 step "Printed by the register"
 grep ' PRINT ' "$root/register.log" | cut -d' ' -f3- || true
-step "Stopping the operator program with SIGTERM; it stops the device server"
-stop "$operator_pid"
-if wait "$operator_pid"; then status=0; else status=$?; fi
-step "Stopped, exit status $status"
+stop_operator
+
+step "Starting the other family's register emulator (protocol 3) on loopback TCP"
+# It runs while its standard input stays open: a pipe held by this script.
+mkfifo "$root/regn.in"
+exec 3<>"$root/regn.in"
+"$bin/regn_emulator" --tcp --protocol 3 --log "$root/regn.log" <&3 > "$root/regn.out" 2>&1 &
+regn_pid=$!
+wait_for '^127.0.0.1:' "$root/regn.out"
+regn_port=$(cut -d: -f2 "$root/regn.out" | head -1)
+
+step "Installing the driver-library plug-in and libregn; the device server is told to load the plug-in"
+install -D "$bin/libplugin_ovra54_qpellora.so" "$root/usr/lib/ZelmarSoft/QPellora/libplugin_ovra54_qpellora.so"
+install -D "$bin/bins/linux-x64/libregn.so" "$root/usr/lib/ZelmarSoft/QPellora/bins/linux-x64/libregn.so"
+cat > "$root/etc/ZelmarSoft/qpellora.cfg.xml" <<XML
+<Pellora tcpPort="$server_port"><connection pluginLibrary="libplugin_ovra54_qpellora.so" IPAddress="127.0.0.1" IPPort="$regn_port"/></Pellora>
+XML
+step "Starting the operator program again"
+start_operator "$root/operator-driverlib.out"
+step "Posting a sale receipt: open (b), bread 45.50 x 1, milk 19.99 x 1.5, close with 100.00 cash (t)"
+post $'b;0;Кассир;\ns;Хлеб;45.50;1;1;\ns;Молоко;19.99;1.5;1;\nt;100.00;0;\n'
+step "Posting an X report (x)"
+post $'x;\n'
+step "The receipt the register closed (kopecks)"
+grep '^RECEIPT ' "$root/regn.log" | cut -d' ' -f2- || true
+step "Printed by the register"
+grep -a '^PRINT ' "$root/regn.log" | cut -d' ' -f2- | iconv -f CP866 -t UTF-8 2>/dev/null || true
+stop_operator

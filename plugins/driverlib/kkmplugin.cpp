@@ -103,10 +103,18 @@ void KkmPluginDevice::readStatus(Nox::Regn::IRegn &regn, int &code, QString &tex
     text = QString::fromWCharArray(description.data());
 }
 
-QDomDocument KkmPluginDevice::unsupported(const QString &element) const
+QDomDocument KkmPluginDevice::unsupported(const QString &element, const QString &title) const
 {
+    if (!title.isNull())
+        qCritical().noquote() << QStringLiteral("Команда <%1>").arg(title);
     return QControlProtocol::compileAnswerByRequest(QLatin1String(UnsupportedCode),
                                                     QStringLiteral("Команда не поддерживается"), element);
+}
+
+QDomDocument KkmPluginDevice::invalidValue(const QString &element) const
+{
+    return QControlProtocol::compileAnswerByRequest(QLatin1String(InvalidValueCode),
+                                                    QStringLiteral("Недопустимое значение"), element);
 }
 
 QDomDocument KkmPluginDevice::noLink(const QString &element, const QMap<QString, QString> &values)
@@ -124,18 +132,34 @@ QDomDocument KkmPluginDevice::exceptionAnswer(const QString &element, const QStr
     return QControlProtocol::compileAnswerByRequest(QLatin1String(ExceptionCode), text, element);
 }
 
-QDomDocument KkmPluginDevice::runOperation(const QString &title, const QString &element, const DriverRun &run)
+QDomDocument KkmPluginDevice::runOperation(const QString &title, const QString &element, const DriverRun &run,
+                                           const DriverRestore &restore)
 {
     qCritical().noquote() << QStringLiteral("Команда <%1>").arg(title);
+    return runOnPort(element, run, restore);
+}
+
+QDomDocument KkmPluginDevice::runOnPort(const QString &element, const DriverRun &run, const DriverRestore &restore)
+{
     if (openPort() != 0)
         return noLink(element);
+    return runOnLink(element, run, restore);
+}
+
+QDomDocument KkmPluginDevice::runOnLink(const QString &element, const DriverRun &run, const DriverRestore &restore)
+{
     try {
         QMap<QString, QString> values;
         run(*driver, values);
         int code = 0;
         QString text;
         readStatus(*driver, code, text);
+        if (restore)
+            restore(*driver);
         lastCommandTime = now();
+        // Values read after a failure would be another operation's.
+        if (code != 0)
+            values.clear();
         return QControlProtocol::compileAnswerByRequest(QString::number(code), text, element, values);
     } catch (const std::exception &e) {
         return exceptionAnswer(element, QString::fromLocal8Bit(e.what()));

@@ -1,7 +1,9 @@
 #pragma once
 // The driver-library plug-in: drives the register through the driver object
 // of libregn, one fixed run of driver calls per operation of KkmPlugin
-// (binding and runner here, set-up and search in kkmplugin_setup.cpp).
+// (binding and runner in kkmplugin.cpp, set-up and search in
+// kkmplugin_setup.cpp, the status query in kkmplugin_operations.cpp,
+// receipts, reports and printing in kkmplugin_receipts|reports|printing.cpp).
 
 #include <QDateTime>
 #include <QDomDocument>
@@ -30,6 +32,8 @@ public:
     static constexpr const char *NoLinkCode = "255";
     static constexpr const char *UnsupportedCode = "-199";
     static constexpr const char *ExceptionCode = "-1";
+    // A request value outside what the operation takes, refused before any call.
+    static constexpr const char *InvalidValueCode = "-6";
     // Idle time after which the port is left to other programs.
     static constexpr qint64 IdleReleaseMs = 6000;
     // Result descriptions arrive cut to this size, zero included.
@@ -40,6 +44,8 @@ public:
     using Clock = std::function<QDateTime()>;
     // The calls of one operation; values become the answer's attributes.
     using DriverRun = std::function<void(Nox::Regn::IRegn &driver, QMap<QString, QString> &values)>;
+    // Calls that undo an operation's settings once its result was read.
+    using DriverRestore = std::function<void(Nox::Regn::IRegn &driver)>;
 
     KkmPluginDevice();
     // Binds the driver library at this path instead of the server folder's.
@@ -104,6 +110,9 @@ public:
                                  qint8 paymentType) override;
     void setUserPassword(quint32 password) override;
 
+    // The receipt counters of the current session by receipt type (1, 2, 4, 5).
+    QDomDocument Get_num_doc(int chequeType);
+
     // 0 when the register is connected, 1 when it is not.
     int openPort();
     bool initPort(bool fullCheck);
@@ -120,10 +129,22 @@ public:
     void setClock(const Clock &clock) { clock_ = clock; }
 
     // The operation pattern: log line, openPort, the no-link answer, the
-    // calls, the result read once after them, the answer.
-    QDomDocument runOperation(const QString &title, const QString &element, const DriverRun &run);
-    // The register mode step of an operation that needs one.
+    // calls, the result read once after them, the restoring calls, the
+    // answer. A run stops at the first of its own calls that fails, so the
+    // result read is that call's; a failed answer carries no values.
+    QDomDocument runOperation(const QString &title, const QString &element, const DriverRun &run,
+                              const DriverRestore &restore = {});
+    // The same after a log line of the operation's own.
+    QDomDocument runOnPort(const QString &element, const DriverRun &run, const DriverRestore &restore = {});
+    // The register mode step of an operation that needs one; its result is
+    // not examined (a register in the mode may refuse leaving it).
     void enterMode(Nox::Regn::IRegn &driver, int mode);
+    // A call of a run succeeded: the run goes on.
+    static bool ok(int result) { return result >= 0; }
+    // Money crosses the plug-in in kopecks and the driver in currency units;
+    // what the register reads is answered to the nearest kopeck.
+    static double toUnits(qint64 kopecks) { return double(kopecks) / 100.0; }
+    static QString toKopecks(double units) { return QString::number(qRound64(units * 100.0)); }
 
 public slots:
     void checkPortState() override;
@@ -132,7 +153,13 @@ private:
     enum class Search { Found, NotFound, Failed };
 
     QDateTime now() const { return clock_(); }
-    QDomDocument unsupported(const QString &element) const;
+    QDomDocument unsupported(const QString &element, const QString &title = QString()) const;
+    QDomDocument invalidValue(const QString &element) const;
+    // The calls after openPort succeeded.
+    QDomDocument runOnLink(const QString &element, const DriverRun &run, const DriverRestore &restore);
+    // The last fiscal document; `asked` below 0 takes whichever it is.
+    QDomDocument fiscalDocument(const QString &title, const QString &element, const QString &numberKey,
+                                const QString &signKey, qint64 asked);
     QDomDocument noLink(const QString &element, const QMap<QString, QString> &values = {});
     QDomDocument exceptionAnswer(const QString &element, const QString &what);
     QDomDocument resultAnswer(const QString &element, const QMap<QString, QString> &values);

@@ -1,5 +1,4 @@
-// The status query and the operations of KkmPlugin, each one run of driver
-// calls through runOperation.
+// The status query (receipts, reports and printing have files of their own).
 #include "kkmplugin.h"
 
 #include <QtDebug>
@@ -110,54 +109,3 @@ QDomDocument KkmPluginDevice::GetStatus()
     lastCommandTime = now();
     return QControlProtocol::compileAnswerByRequest(QString::number(code), text, element, kkmState.getStatusAsMap());
 }
-
-QDomDocument KkmPluginDevice::Beep()
-{
-    return runOperation(QStringLiteral("ГУДОК"), QStringLiteral("Beep"),
-                        [](Nox::Regn::IRegn &regn, QMap<QString, QString> &) { regn.Beep(); });
-}
-
-// Offered by neither the driver nor the register.
-QDomDocument KkmPluginDevice::getMoneyReg(qint64) { return unsupported(QStringLiteral("getMoneyReg")); }
-QDomDocument KkmPluginDevice::getOperReg(qint64) { return unsupported(QStringLiteral("getOperReg")); }
-QDomDocument KkmPluginDevice::CorrectionCheck(qint64, QKkmDefines::DocTypeCheck) { return unsupported(QStringLiteral("CorrectionCheck")); }
-QDomDocument KkmPluginDevice::StartDoCorrectionCheck() { return unsupported(QStringLiteral("StartDoCorrectionCheck")); }
-QDomDocument KkmPluginDevice::OpenSessionFN() { return unsupported(QStringLiteral("OpenSessionFN")); }
-QDomDocument KkmPluginDevice::ContinuePrint() { return unsupported(QStringLiteral("ContinuePrint")); }
-QDomDocument KkmPluginDevice::LoadImageLine(quint8, const QByteArray &) { return unsupported(QStringLiteral("LoadImage")); }
-QDomDocument KkmPluginDevice::PrintImage(quint8, quint8) { return unsupported(QStringLiteral("PrintImage")); }
-
-// Receipts, reports, cash, counters and printing are not offered yet: each
-// refuses, so no client takes a skipped operation for one done.
-QDomDocument KkmPluginDevice::CutCheck(bool) { return unsupported(QStringLiteral("CutCheck")); }
-QDomDocument KkmPluginDevice::FeedDocument(qint8, QKkmDefines::DocumentType) { return unsupported(QStringLiteral("FeedDocument")); }
-QDomDocument KkmPluginDevice::XReport() { return unsupported(QStringLiteral("XReport")); }
-QDomDocument KkmPluginDevice::ZReport() { return unsupported(QStringLiteral("ZReport")); }
-QDomDocument KkmPluginDevice::SectionReport() { return unsupported(QStringLiteral("SectionsReport")); }
-QDomDocument KkmPluginDevice::CashIn(qint64) { return unsupported(QStringLiteral("CashIn")); }
-QDomDocument KkmPluginDevice::CashOut(qint64) { return unsupported(QStringLiteral("CashOut")); }
-QDomDocument KkmPluginDevice::GetNotClearedSumma() { return unsupported(QStringLiteral("GetNotClearedSumma")); }
-QDomDocument KkmPluginDevice::CloseCheck(qint64, const QString &, qint16, qint64, qint64, qint64, qint8, qint8, qint8, qint8) { return unsupported(QStringLiteral("CloseCheck")); }
-QDomDocument KkmPluginDevice::CloseCheckV2(const QString &, quint8, quint8, qint64, qint64, qint64, qint64, qint64) { return unsupported(QStringLiteral("CloseCheckV2")); }
-QDomDocument KkmPluginDevice::DiscountCheck(qint64, const QString &, qint8, qint8, qint8, qint8) { return unsupported(QStringLiteral("DiscountCheck")); }
-QDomDocument KkmPluginDevice::ChancelCheck() { return unsupported(QStringLiteral("ChancelCheck")); }
-QDomDocument KkmPluginDevice::SubTotal() { return unsupported(QStringLiteral("SubTotal")); }
-QDomDocument KkmPluginDevice::RepeatDocument() { return unsupported(QStringLiteral("RepeatDocument")); }
-QDomDocument KkmPluginDevice::PrintTextLine(const QString &, QKkmDefines::DocumentType) { return unsupported(QStringLiteral("PrintTextLine")); }
-QDomDocument KkmPluginDevice::PrintTextLineLong(const QString &, QKkmDefines::DocumentType) { return unsupported(QStringLiteral("PrintTextLineLong")); }
-QDomDocument KkmPluginDevice::OpenCashBox(quint8) { return unsupported(QStringLiteral("OpenCashBox")); }
-QDomDocument KkmPluginDevice::PrintTextLineFont(const QString &, QKkmDefines::DocumentType, quint8) { return unsupported(QStringLiteral("PrintTextLineFont")); }
-QDomDocument KkmPluginDevice::PrintTextLineBold(const QString &, QKkmDefines::DocumentType) { return unsupported(QStringLiteral("PrintTextLineBold")); }
-QDomDocument KkmPluginDevice::OpenSession() { return unsupported(QStringLiteral("OpenSession")); }
-QDomDocument KkmPluginDevice::SetTLV(quint16, quint16, const QByteArray &) { return unsupported(QStringLiteral("SetTLV")); }
-QDomDocument KkmPluginDevice::OpenCheck(const QString &, QKkmDefines::DocTypeCheck, bool) { return unsupported(QStringLiteral("OpenCheck")); }
-QDomDocument KkmPluginDevice::GetLastFiscalDocID() { return unsupported(QStringLiteral("GetLastFdId")); }
-QDomDocument KkmPluginDevice::GetFiskalMarkById(quint32) { return unsupported(QStringLiteral("GetFiskalMarkById")); }
-QDomDocument KkmPluginDevice::Get_num_sale_check() { return unsupported(QStringLiteral("GetNumSaleCheck")); }
-QDomDocument KkmPluginDevice::Get_num_returnsale_check() { return unsupported(QStringLiteral("GetNumReturnSaleCheck")); }
-QDomDocument KkmPluginDevice::Get_num_buy_check() { return unsupported(QStringLiteral("GetNumBuyCheck")); }
-QDomDocument KkmPluginDevice::Get_num_returnbuy_check() { return unsupported(QStringLiteral("GetNumReturnBuyCheck")); }
-QDomDocument KkmPluginDevice::PrintClishe() { return unsupported(QStringLiteral("PrintClishe")); }
-QDomDocument KkmPluginDevice::PrintReklama() { return unsupported(QStringLiteral("PrintReklama")); }
-QDomDocument KkmPluginDevice::PrintQR(const QString &) { return unsupported(QStringLiteral("PrintQR")); }
-QDomDocument KkmPluginDevice::FiskalOperation(OperationType, const QString &, qint64, qint64, qint8, qint8, qint8, qint8) { return unsupported(QStringLiteral("FiskalOperation")); }

@@ -1,12 +1,13 @@
 #include "pluginbed.h"
 
 #include <QDomElement>
+#include <QLibrary>
 #include <QDomNamedNodeMap>
 #include <QMutex>
 #include <QStringList>
-#include <sstream>
 
 #include "driverlog.h"
+#include "fakeregncontrol.h"
 
 namespace {
 
@@ -74,12 +75,42 @@ QString Register::deviceName() const
 
 int Register::executed(const std::string &commandHex) const
 {
-    std::istringstream lines(readFile(log_));
-    int count = 0;
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("CMD " + commandHex + " ", 0) == 0)
-            ++count;
-    return count;
+    return int(logged("CMD " + commandHex + " ").size());
+}
+
+std::vector<std::string> Register::logged(const std::string &prefix) const
+{
+    std::vector<std::string> found;
+    for (const std::string &line : splitLines(readFile(log_)))
+        if (line.rfind(prefix, 0) == 0)
+            found.push_back(line.substr(prefix.size()));
+    return found;
+}
+
+std::string Register::log() const
+{
+    return readFile(log_);
+}
+
+QString fakeRegnPath()
+{
+    return QStringLiteral(FAKE_REGN_DIR "/libregn.so");
+}
+
+FakeRegnControl &fakeRegn()
+{
+    static FakeRegnControl *control = [] {
+        QLibrary library(fakeRegnPath());
+        library.load();
+        return reinterpret_cast<FakeRegnControlFunction>(library.resolve(FAKE_REGN_CONTROL_SYMBOL))();
+    }();
+    return *control;
+}
+
+void fakeRegnOnline()
+{
+    fakeRegn().reset();
+    fakeRegn().setNumbers("get_DeviceEnabled", {1});
 }
 
 QDomDocument configuration(const QString &connectionAttributes)

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "emulatorprocess.h"
 #include "testfiles.h"
@@ -44,6 +45,12 @@ public:
     QString deviceName() const;
     // Commands the register executed with this command byte.
     int executed(const std::string &commandHex) const;
+    // The register's log lines that start with the prefix, without it, in
+    // order: "PRINT " the printed lines, "RECEIPT " the closed receipts.
+    std::vector<std::string> logged(const std::string &prefix) const;
+    std::string log() const;
+    // Sends a control line to the program ("drop-next"); its answer.
+    std::string control(const std::string &line) { return process_->control(line); }
     void switchOff() { process_->finish(); }
 
 private:
@@ -51,6 +58,14 @@ private:
     std::string log_;
     std::unique_ptr<EmulatorProcess> process_;
 };
+
+class FakeRegnControl;
+// The scripted driver double that a plug-in binds at fakeRegnPath().
+QString fakeRegnPath();
+FakeRegnControl &fakeRegn();
+// Forgets the double's calls and scripts, and has the quick check of every
+// operation find the register on line.
+void fakeRegnOnline();
 
 // "<QPelloraConfig><connection .../></QPelloraConfig>".
 QDomDocument configuration(const QString &connectionAttributes);

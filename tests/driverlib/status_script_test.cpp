@@ -2,8 +2,6 @@
 // becomes in the record, and the order of the calls that matter.
 #include <gtest/gtest.h>
 
-#include <QLibrary>
-
 #include "driverlib/kkmplugin.h"
 #include "fakeregncontrol.h"
 #include "pluginbed.h"
@@ -11,16 +9,11 @@
 
 namespace {
 
-const QString fakePath = QStringLiteral(FAKE_REGN_DIR "/libregn.so");
+const QString fakePath = fakeRegnPath();
 
 FakeRegnControl &control()
 {
-    static FakeRegnControl *c = [] {
-        QLibrary library(fakePath);
-        library.load();
-        return reinterpret_cast<FakeRegnControlFunction>(library.resolve(FAKE_REGN_CONTROL_SYMBOL))();
-    }();
-    return *c;
+    return fakeRegn();
 }
 
 int indexOf(const std::vector<FakeRegnControl::Call> &calls, const std::string &op, int from = 0)
@@ -31,11 +24,9 @@ int indexOf(const std::vector<FakeRegnControl::Call> &calls, const std::string &
     return -1;
 }
 
-// A register on line: the quick check of every operation succeeds.
 void online()
 {
-    control().reset();
-    control().setNumbers("get_DeviceEnabled", {1});
+    fakeRegnOnline();
 }
 
 TEST(DriverLibPluginStatusScript, DriverAnswersBecomeTheRecord)

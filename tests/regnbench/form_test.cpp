@@ -403,12 +403,16 @@ TEST_F(FormTest, FocusChainHoldsTheDeclaredOrder)
     QWidget *start = child<QWidget>(declared.first().toLatin1().constData());
     ASSERT_NE(start, nullptr);
     // A tab widget or the scroll area holds controls of its own: the stop
-    // declared after it goes behind the last of them. So the declared stops
-    // fall into runs between such holders, each run kept in order.
-    auto holdsControls = [](const QString &name) { return name.startsWith("tw") || name == "scrollArea"; };
+    // declared after it goes behind the last of them. Qt ignores the links to
+    // and from a control that takes no Tab focus. So the declared stops fall
+    // into runs between such controls, each run kept in order.
+    auto splitsRuns = [&](const QString &name) {
+        const QWidget *widget = window.findChild<QWidget *>(name);
+        return name.startsWith("tw") || name == "scrollArea" || (widget && !(widget->focusPolicy() & Qt::TabFocus));
+    };
     QList<QStringList> runs{{}};
     for (const QString &name : declared) {
-        if (holdsControls(name))
+        if (splitsRuns(name))
             runs.append(QStringList());
         else
             runs.last() << name;

@@ -6,7 +6,7 @@ namespace regnemu {
 
 namespace {
 
-enum { QuantityScale = 1000, PercentScale = 10000, BadData = 0x01 };
+enum { PercentScale = 10000, BadData = 0x01 };
 enum DiscountKind { Percent = 0, Amount = 1 };
 
 // 0x4E and 0x41: flags, price (5), quantity (5); a check (flags bit 0) books nothing.
@@ -15,7 +15,7 @@ Reply takeBack(RegisterModel &m, const Bytes &c)
     if (c.size() < 12)
         return Reply::error(BadData);
     if (!(c[1] & 1))
-        m.state().chequeTotal -= fromBcd(c, 2, 5) * fromBcd(c, 7, 5) / QuantityScale;
+        m.state().chequeTotal -= positionSum(fromBcd(c, 2, 5), fromBcd(c, 7, 5));
     return Reply::ok();
 }
 

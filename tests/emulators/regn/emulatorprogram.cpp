@@ -59,7 +59,8 @@ bool parseHex(const std::string &text, Bytes *bytes)
     return true;
 }
 
-// One line per executed command and per printed line, written as it happens.
+// One line per executed command, per printed line and per closed receipt,
+// written as it happens.
 class RegisterLog
 {
 public:
@@ -75,6 +76,15 @@ public:
             for (size_t i = printedCount_; i < printed.size(); ++i)
                 std::fprintf(file_, "PRINT %s\n", printed[i].c_str());
             printedCount_ = printed.size();
+            const std::vector<ClosedReceipt> closed = model.closedReceipts();
+            for (size_t i = closedCount_; i < closed.size(); ++i) {
+                std::string items;
+                for (const long long item : closed[i].items)
+                    items += (items.empty() ? "" : ",") + std::to_string(item);
+                std::fprintf(file_, "RECEIPT items=%s total=%lld paid=%lld change=%lld\n", items.c_str(),
+                             closed[i].total, closed[i].paid, closed[i].change);
+            }
+            closedCount_ = closed.size();
             std::fflush(file_);
             return reply;
         };
@@ -84,6 +94,7 @@ private:
     std::FILE *file_;
     std::mutex mutex_;
     size_t printedCount_ = 0;
+    size_t closedCount_ = 0;
 };
 
 }  // namespace

@@ -5,12 +5,20 @@ namespace regnemu {
 
 namespace {
 
-// Status answer: 'D' and the register's state: the status flags at byte 9,
-// mode and sub-mode at 17, the receipt state (BCD) at 22, the decimal point at 28.
+// The register of the cash in the drawer.
+enum { DrawerCash = 10 };
+
+// Status answer: 'D' and the register's state: the clock (BCD) at bytes 3 to
+// 8, the status flags at 9, mode and sub-mode at 17, the receipt state (BCD)
+// at 22, the decimal point at 28.
 Reply status(RegisterModel &m, const Bytes &)
 {
     Bytes d(30);
     d[0] = 'D';
+    const RegisterModel::State::Clock &clock = m.state().clock;
+    size_t at = 3;
+    for (int part : {clock.year, clock.month, clock.day, clock.hour, clock.minute, clock.second})
+        d[at++] = toBcd(part, 1).at(0);
     d[9] = uint8_t(m.state().statusFlags);
     d[17] = uint8_t(m.state().mode | (m.state().submode << 4));
     d[22] = toBcd(m.state().chequeState, 1).at(0);
@@ -52,6 +60,8 @@ Reply readRegister(RegisterModel &m, const Bytes &c)
     if (fixed != s.registers.end())
         return Reply::ok(fixed->second);
     switch (c[1]) {
+    case DrawerCash:
+        return Reply::ok(toBcd(s.cashSumm, registerLength(DrawerCash)));
     case 19: {
         Bytes d{uint8_t(s.mode | (s.submode << 4))};
         for (const Bytes &part : {toBcd(s.chequeState, 1), toBcd(1, 2), toBcd(1, 4)})

@@ -5,8 +5,6 @@ namespace regnemu {
 
 namespace {
 
-enum { QuantityScale = 1000 };
-
 bool isReturn(int chequeState)
 {
     return chequeState == 2 || chequeState == 5;
@@ -19,6 +17,7 @@ Reply openCheque(RegisterModel &m, const Bytes &c)
     RegisterModel::State &s = m.state();
     s.chequeState = c[2];
     s.chequeTotal = s.paid = 0;
+    s.chequeItems.clear();
     return Reply::ok();
 }
 
@@ -32,14 +31,28 @@ Reply position(RegisterModel &m, const Bytes &c)
         return Reply::error(RegisterModel::ReturnChequeOpen);
     const bool checkOnly = c[1] & 1;
     if (!checkOnly) {
-        if (s.chequeState == 0)
+        if (s.chequeState == 0) {
             s.chequeState = c[0] == Cmd::Return ? 2 : 1;
-        s.chequeTotal += fromBcd(c, 2, 5) * fromBcd(c, 7, 5) / QuantityScale;
+            s.chequeItems.clear();
+        }
+        s.chequeItems.push_back(positionSum(fromBcd(c, 2, 5), fromBcd(c, 7, 5)));
+        s.chequeTotal += s.chequeItems.back();
     }
     return Reply::ok();
 }
 
 Reply closeCheque(RegisterModel &m, const Bytes &)
+{
+    RegisterModel::State &s = m.state();
+    if (s.chequeState != 0) {
+        const long long change = s.paid > s.chequeTotal ? s.paid - s.chequeTotal : 0;
+        s.closedReceipts.push_back({s.chequeItems, s.chequeTotal, s.paid, change});
+    }
+    s.chequeState = 0;
+    return Reply::ok();
+}
+
+Reply cancelCheque(RegisterModel &m, const Bytes &)
 {
     m.state().chequeState = 0;
     return Reply::ok();
@@ -92,7 +105,7 @@ void addReceiptCommands(RegisterModel &model)
     model.on(Cmd::Sale, position);
     model.on(Cmd::Return, position);
     model.on(Cmd::CloseCheque, closeCheque);
-    model.on(Cmd::CancelCheque, closeCheque);
+    model.on(Cmd::CancelCheque, cancelCheque);
     model.on(Cmd::Payment, payment);
     model.on(Cmd::StornoPayment, payment);
     model.on(Cmd::CashSumm, cashSumm);

@@ -10,6 +10,15 @@ long long fromBcd(const Bytes &bytes, size_t pos, size_t count)
     return value;
 }
 
+long long positionSum(long long price, long long quantity)
+{
+    enum { QuantityScale = 1000 };
+    // Ten digits of price by ten of quantity: wider than 64 bits.
+    __extension__ using Wide = __int128;
+    const Wide thousandths = Wide(price) * quantity;
+    return (long long)((thousandths + (thousandths < 0 ? -QuantityScale / 2 : QuantityScale / 2)) / QuantityScale);
+}
+
 Bytes toBcd(long long value, size_t count)
 {
     Bytes out(count);
@@ -213,6 +222,12 @@ std::vector<std::string> RegisterModel::printed() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return state_.printed;
+}
+
+std::vector<ClosedReceipt> RegisterModel::closedReceipts() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return state_.closedReceipts;
 }
 
 }  // namespace regnemu

@@ -11,6 +11,15 @@
 
 namespace regnemu {
 
+// A receipt the register closed: its positions' sums as booked, its total
+// after discounts, what was paid and the change given, in kopecks.
+struct ClosedReceipt {
+    std::vector<long long> items;
+    long long total = 0;
+    long long paid = 0;
+    long long change = 0;
+};
+
 // A register behind either emulator: it keeps its mode, receipt and printer
 // state and answers each command as the register would. Its decoding is its
 // own, apart from the driver's. Each command group lives in a file of its own
@@ -33,6 +42,8 @@ public:
         WrongPassword = 140,
         FiscalMemoryLocked = 157,
         StorageError = 0xEE,
+        DateNeedsConfirmation = 22,  // a date the register finds doubtful, until it is sent again
+        NoLinkToDevice = 201,        // what the connector test reports for a fault
     };
 
     RegisterModel();
@@ -68,6 +79,8 @@ public:
     void setCashSumm(long long summ);
     // Lines the register printed, one per text command.
     std::vector<std::string> printed() const;
+    // The receipts closed so far, in order.
+    std::vector<ClosedReceipt> closedReceipts() const;
     // A settings field and its width.
     void setField(int table, int row, int field, const Bytes &bytes);
     Bytes field(int table, int row, int field) const;
@@ -88,11 +101,18 @@ public:
         int statusFlags = 0;    // the flags byte of the status answer
         int chequeState = 0;
         long long chequeTotal = 0;
+        std::vector<long long> chequeItems;  // the open receipt's positions
+        std::vector<ClosedReceipt> closedReceipts;
         long long paid = 0;
         long long taxTotal = 0;  // the taxes booked, less their storno
         long long cashSumm = 0;
         int receiptChars = 42, journalChars = 42, slipChars = 0;
         int pointPosition = 2;
+        // The clock the status answer gives: two-digit year, month, day,
+        // hour, minute, second; all zero until a test sets it.
+        struct Clock {
+            int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+        } clock;
         std::vector<std::string> printed;
         // Picture lines printed one by one: each line's dot bytes, its repeat
         // count and its left offset in dots.
@@ -200,6 +220,10 @@ private:
 // Packed BCD, most significant byte first.
 long long fromBcd(const Bytes &bytes, size_t pos, size_t count);
 Bytes toBcd(long long value, size_t count);
+
+// A position's sum: price (kopecks) × quantity (thousandths), to the kopeck,
+// half away from zero.
+long long positionSum(long long price, long long quantity);
 
 // The content length of a register the tests left unset.
 size_t registerLength(int number);

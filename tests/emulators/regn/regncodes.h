@@ -8,6 +8,7 @@ namespace regnemu {
 // Register commands: the first byte of every command.
 namespace Cmd {
 enum : uint8_t {
+    TestConnector = 0x01,
     Status = 0x3F,
     CashSumm = 0x4D,
     Discount = 0x43,

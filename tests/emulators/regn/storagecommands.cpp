@@ -52,9 +52,12 @@ Reply position(RegisterModel &m, const Bytes &c)
         return Reply::error(BadData);
     RegisterModel::State &s = m.state();
     if (!(c[1] & 1)) {
-        s.chequeTotal += fromBcd(c, 14, 7);
-        if (s.chequeState == 0)
+        if (s.chequeState == 0) {
             s.chequeState = 1;
+            s.chequeItems.clear();
+        }
+        s.chequeItems.push_back(fromBcd(c, 14, 7));
+        s.chequeTotal += s.chequeItems.back();
     }
     return Reply::ok();
 }
