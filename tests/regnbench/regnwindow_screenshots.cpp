@@ -29,6 +29,9 @@ const char *const Tabs[][3] = {
     {"pbtnSectionProgramming", "twProgramming", "tab_3"},
     {"pbtnSectionPrint", "twPrint", "tabField"}, {"pbtnSectionPrint", "twPrint", "tabBarcodes"},
     {"pbtnSectionPrint", "twPrint", "tabPictures"},
+    {"pbtnSectionExternalDevices", "twExternalDevices", "tabPinPad"},
+    {"pbtnSectionExternalDevices", "twExternalDevices", "tabModem"},
+    {"pbtnSectionExternalDevices", "twExternalDevices", "tabWiFi"},
 };
 
 std::vector<WindowShot> sectionShots()

@@ -54,6 +54,8 @@ public:
     Responder responder();
     // Registers a command group's handler.
     void on(uint8_t command, Handler handler);
+    // The handler a command has, null when none: for a test that wraps it.
+    Handler handler(uint8_t command) const;
 
     // Faults: the next `times` commands with this code fail with the register's error.
     void failNext(uint8_t command, int deviceError, int times = 1);
@@ -190,6 +192,11 @@ public:
             // When set, the device behind the tunnel: it gets the bytes of
             // each 0xE1 command (lock held) and answers into `polled`.
             std::function<void(const Bytes &)> peer;
+            // When set, called (lock held) on a connect that names a host, with
+            // its address (first octet in the high byte) and port, and on a
+            // disconnect: the register's connection to that host.
+            std::function<void(Tunnel &, uint32_t address, int port)> connectHost;
+            std::function<void(Tunnel &)> disconnectHost;
         } tunnels[3];
     };
     // Data streams besides the fixed answers kept by command code.
