@@ -11,12 +11,13 @@ ctest --test-dir "$top/build" --output-on-failure -j"$jobs" --timeout 600
 # The register road: control envelope, device server, Vaviza-M plug-in and its
 # emulator, task engine and its sources, operator program and its windows, the
 # configuration file readers, end-to-end suites; the register driver and the
-# driver object against the register emulators; the payment-card library
-# against its terminal emulator and through the register's tunnels; the C
-# functions and the emulator program; the driver bench's window; the driver-library
-# plug-in in the device server.
+# driver object against the register emulators, with the driver library's
+# runtime, ports, links and number forms, and a register that answers wrongly;
+# the payment-card library against its terminal emulator and through the
+# register's tunnels; the C functions and the emulator program; the driver
+# bench's window; the driver-library plug-in in the device server.
 road=(common server vaviza vavizaemu engine sources operator console configfile suite robustness device object
-  paycardbench bindings regnemu regnbench driverlib)
+  runtime link usb numbers hostile paycardbench bindings regnemu regnbench driverlib)
 export ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cmake -S "$top" -B "$top/build-asan" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -7,6 +7,9 @@ namespace {
 QString runFileDialog(QFileDialog &dialog, QString *selectedFilter)
 {
     removeHelpButton(&dialog);
+    // Qt's own dialog rather than the desktop's: the same everywhere, and a
+    // widget that a test can answer.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (selectedFilter && !selectedFilter->isEmpty())
         dialog.selectNameFilter(*selectedFilter);
     if (dialog.exec() != QDialog::Accepted)

@@ -2,8 +2,9 @@
 
 #include <QFileDialog>
 
-// The stock file dialogs without the context-help button; a cancelled dialog
-// gives a null text and leaves the selected filter as it was.
+// Qt's own file dialogs, never the desktop's, without the context-help
+// button; a cancelled dialog gives a null text and leaves the selected filter
+// as it was.
 class NoHelpButtonFileDialog
 {
 public:

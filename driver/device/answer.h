@@ -16,6 +16,9 @@ public:
     explicit Answer(const CmdBuf &bytes) : bytes_(bytes) {}
     int size() const { return bytes_.size(); }
     bool has(int pos, int count = 1) const;
+    // Raises -15 unless the answer holds at least `count` bytes: for decoders
+    // that set several properties, so a short answer changes none of them.
+    void requireSize(int count) const { require(0, count); }
     int byte(int pos) const;
     // Packed BCD, most significant byte first.
     long long bcd(int pos, int count) const;

@@ -209,6 +209,50 @@ bool OvraDrv::isCaptionSupported(int number, Properties &) const
 
 // The exchange --------------------------------------------------------------
 
+namespace {
+
+// The answer code a command's answer begins with; 0: any (answers whose
+// first byte may be the error itself).
+int answerCodeOf(unsigned char command)
+{
+    enum { DataLog = 0x74 };
+    switch (command) {
+    case Command::Status:
+        return 'D';
+    case Command::CashSumm:
+        return 'M';
+    case DataLog:
+        return 'L';
+    case Command::DeviceMetrics:
+        return 0;
+    default:
+        return 'U';
+    }
+}
+
+// Another command's answer (a status where a register read was asked, a
+// confirmation where data was) must not be decoded as this one's: its fields
+// would pass for values. Nor may a confirmation cut before its error byte pass
+// for one without error.
+void checkAnswerCode(const CmdBuf &command, const CmdBuf &answer)
+{
+    if (command.size() == 0 || answer.size() == 0)
+        return;
+    const int expected = answerCodeOf(command[0]);
+    if (expected == 0)
+        return;
+    if (answer[0] != expected) {
+        log().write_log(2, L"Ответ на команду %02Xh с кодом %02Xh вместо %02Xh", command[0], answer[0], expected);
+        raiseError(Result::BadDeviceData, Param::None, L"");
+    }
+    if (expected == 'U' && answer.size() < 2) {
+        log().write_log(2, L"Ответ на команду %02Xh без байта ошибки", command[0]);
+        raiseError(Result::BadDeviceData, Param::None, L"");
+    }
+}
+
+}  // namespace
+
 CmdBuf OvraDrv::query(const CmdBuf &command, int flags, int timeout)
 {
     const long long busyUntil = clock_->now() + kBusyLimitMs;
@@ -216,7 +260,11 @@ CmdBuf OvraDrv::query(const CmdBuf &command, int flags, int timeout)
         std::exception_ptr failure;
         int code = 0;
         try {
-            return protocol_->query(command, timeout, flags);
+            CmdBuf answer = protocol_->query(command, timeout, flags);
+            // Raw commands go out as the caller wrote them and come back unread.
+            if ((flags & RaiseError) && !(flags & ListenOnly))
+                checkAnswerCode(command, answer);
+            return answer;
         } catch (const Nox::Exception &e) {
             failure = std::current_exception();
             code = e.code();

@@ -104,6 +104,8 @@ int OvraDrv::currentStatus(Properties &p)
 {
     const CmdBuf answer = query(bytes({Command::Status}));
     const Answer a(answer);
+    enum { StatusBytes = 30 };
+    a.requireSize(StatusBytes);
     p[PropertyId::Operator] = byteOf(a, 1);
     p[PropertyId::LogicalNumber] = a.byte(2);
     processEcrDateToProps(byteOf(a, 5), byteOf(a, 4), byteOf(a, 3), p);

@@ -112,6 +112,15 @@ CmdBuf Ovra20Protocol::exchange(const CmdBuf &command, int &status, int timeout,
         answer = doQuery(command, status, timeout, flags);
     } while ((flags & ListenOnly) && answer.size() >= 3 && answer[0] == kTunnelData &&
              answer[2] == 1);
+    // Scanner or tunnel data the register sent before its answer are delivered
+    // where they belong; the command's own answer follows them.
+    for (int frames = 0; !(flags & ListenOnly) && (status & OtherData); ++frames) {
+        if (frames >= kInterleavedFrames)
+            fail(401, -20);
+        status &= ~OtherData;
+        const unsigned char first = command.is_empty() ? 0 : command[0];
+        answer = receiveAnswer(first, status, timeout, flags);
+    }
     return answer;
 }
 
@@ -306,16 +315,26 @@ CmdBuf Ovra20Protocol::doQuery(const CmdBuf &command, int &status, int timeout, 
                 return CmdBuf();
         }
     }
-    if (!answering) {
-        status &= ~NotAcknowledged;
-        bool nothing = false;
-        waitForAnswer(timeout, listenOnly, nothing);
-        if (nothing)
-            return CmdBuf();
-    }
+    if (answering)
+        return readAnswer(first, status, flags);
+    return receiveAnswer(first, status, timeout, flags);
+}
+
+CmdBuf Ovra20Protocol::receiveAnswer(unsigned char command, int &status, int timeout, int flags)
+{
+    status &= ~NotAcknowledged;
+    bool nothing = false;
+    waitForAnswer(timeout, flags & ListenOnly, nothing);
+    if (nothing)
+        return CmdBuf();
+    return readAnswer(command, status, flags);
+}
+
+CmdBuf Ovra20Protocol::readAnswer(unsigned char command, int &status, int flags)
+{
     const CmdBuf answer = acceptAnswer();
     Nox::Ports::dump(3, L"reply", answer.const_data(), answer.size(), -1);
-    return dispatch(answer, first, status, flags);
+    return dispatch(answer, command, status, flags);
 }
 
 CmdBuf Ovra20Protocol::dispatch(const CmdBuf &answer, unsigned char command, int &status, int flags)

@@ -16,6 +16,8 @@ public:
     // Exchange status bits.
     enum Status { Conflict = 1, NotAcknowledged = 2, OtherData = 4, MoreData = 8 };
     static constexpr int kFrameBuffer = 1024;
+    // Scanner or tunnel frames the register may send before one answer.
+    static constexpr int kInterleavedFrames = 64;
 
     Ovra20Protocol();
     ~Ovra20Protocol() override;
@@ -42,6 +44,9 @@ protected:
 
 private:
     CmdBuf doQuery(const CmdBuf &command, int &status, int timeout, int flags);
+    // Waits for the register's next frame (the answer to `command`) and reads it.
+    CmdBuf receiveAnswer(unsigned char command, int &status, int timeout, int flags);
+    CmdBuf readAnswer(unsigned char command, int &status, int flags);
     void requestLine(int &status);
     bool sendFrame(const CmdBuf &command, int &status);
     void waitForAnswer(int timeout, bool listenOnly, bool &nothing);

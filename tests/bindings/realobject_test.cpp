@@ -67,6 +67,19 @@ TEST_F(RealObject, InterfaceVersionsAndRelease)
     EXPECT_EQ(any, nullptr);
 }
 
+// The release empties the caller's handle, so releasing through it again, or
+// through no handle at all, does nothing.
+TEST_F(RealObject, ReleasedTwiceThroughItsHandle)
+{
+    void *object = cclient_create(15);
+    ASSERT_NE(object, nullptr);
+    cclient_release(&object);
+    EXPECT_EQ(object, nullptr);
+    cclient_release(&object);
+    EXPECT_EQ(object, nullptr);
+    cclient_release(nullptr);
+}
+
 TEST_F(RealObject, VersionTextFollowsTheCopyRule)
 {
     const std::wstring version = L"9.12.3.6332";

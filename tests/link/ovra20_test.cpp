@@ -211,45 +211,58 @@ TEST(Ovra20, ScannerAndTunnelAnswersAreDispatched)
     rig.p.setModemDevice(&modem);
     rig.p.setWiFiDevice(&wifi);
 
-    // Instead of the command's answer.
+    // Sent before the command's answer, each in an exchange of its own: the
+    // data are delivered and the command still gets its own answer.
+    const Bytes own{'D', 0x01, 0x02};
+    rig.emu.setResponder([&](const Bytes &) { return Reply{own}; });
     const struct {
-        Bytes answer, returned;
+        Bytes before;
         RecordingTunnel *tunnel;
         Bytes delivered;
     } cases[] = {
-        {{0xE3, 0x01, 0x00, 'a', 'b'}, {}, &modem, {'a', 'b'}},
-        {{0xE3, 0x00, 0x01, 'p'}, {}, &pinpad, {'p'}},
-        {{0xE3, 0x02, 0x00}, {}, &wifi, {}},
-        {{0xE3, 0x07, 0x00, 'z'}, {0xE3, 0x07, 0x00, 'z'}, nullptr, {}},
-        {{0xE3, 0x01}, {}, nullptr, {}},
+        {{0xE3, 0x01, 0x00, 'a', 'b'}, &modem, {'a', 'b'}},
+        {{0xE3, 0x00, 0x01, 'p'}, &pinpad, {'p'}},
+        {{0xE3, 0x02, 0x00}, &wifi, {}},
+        {{0xE3, 0x01}, nullptr, {}},
     };
     for (const auto &c : cases) {
-        rig.emu.setResponder([&](const Bytes &) { return Reply{c.answer}; });
-        EXPECT_EQ(toBytes(rig.p.query(bytes({0x3F}), 300, 1)), c.returned);
+        rig.emu.sendBeforeNextAnswer(c.before);
+        EXPECT_EQ(toBytes(rig.p.query(bytes({0x3F}), 300, 1)), own);
         if (c.tunnel) {
             EXPECT_EQ(c.tunnel->received(), c.delivered);
         }
     }
     EXPECT_TRUE(wifi.received().empty());
+    // A tunnel the register does not have is no tunnel data: it is the answer.
+    rig.emu.setResponder([](const Bytes &) { return Reply{{0xE3, 0x07, 0x00, 'z'}}; });
+    EXPECT_EQ(toBytes(rig.p.query(bytes({0x3F}), 300, 1)), (Bytes{0xE3, 0x07, 0x00, 'z'}));
 
     // Scanner data go to the handler only in scanner mode 1.
-    rig.emu.setResponder([](const Bytes &) { return Reply{{0xFE, '4', '2'}}; });
-    EXPECT_EQ(toBytes(rig.p.query(bytes({0x3F}), 300, 1)), (Bytes{0xFE, '4', '2'}));
+    rig.emu.setResponder([&](const Bytes &) { return Reply{own}; });
+    rig.emu.sendBeforeNextAnswer({0xFE, '4', '2'});
+    EXPECT_EQ(toBytes(rig.p.query(bytes({0x3F}), 300, 1)), own);
     EXPECT_TRUE(scanner.received().empty());
     rig.p.setScannerMode(1);
     rig.p.stopWaitAsync();
-    EXPECT_EQ(toBytes(rig.p.query(bytes({0x3F}), 300, 1)), (Bytes{0xFE, '4', '2'}));
-    EXPECT_EQ(scanner.received(), (Bytes{'4', '2'}));
-
+    rig.emu.sendBeforeNextAnswer({0xFE, '4', '2'});
+    rig.emu.sendBeforeNextAnswer({0xFE, '4', '3'});
+    EXPECT_EQ(toBytes(rig.p.query(bytes({0x3F}), 300, 1)), own);
+    EXPECT_EQ(scanner.received(), (Bytes{'4', '2', '4', '3'}));
     // Listening: what the register sends by itself.
     rig.emu.push({0xFE, 'U', 0x00, '7'});
     EXPECT_EQ(toBytes(rig.p.query(CmdBuf(), 3000, 3)), (Bytes{'U', 0x00, '7'}));
-    EXPECT_EQ(scanner.received(), (Bytes{'4', '2', 'U', 0x00, '7'}));
+    EXPECT_EQ(scanner.received(), (Bytes{'4', '2', '4', '3', 'U', 0x00, '7'}));
     rig.emu.push({0xE3, 0x00, 0x01, 'q'});
     rig.emu.push({0xE3, 0x00, 0x00, 'r'});
     EXPECT_EQ(toBytes(rig.p.query(CmdBuf(), 3000, 2)), (Bytes{0xE3, 0x00, 0x00, 'r'}));
     EXPECT_EQ(pinpad.received(), (Bytes{'p', 'q', 'r'}));
     EXPECT_TRUE(rig.p.query(CmdBuf(), 5, 3).is_empty());
+
+    // A register that sends nothing but such data never answers the command.
+    rig.emu.setResponder([](const Bytes &) { return Reply{{0xFE, '9'}}; });
+    for (int i = 0; i < Ovra20Protocol::kInterleavedFrames + 1; ++i)
+        rig.emu.sendBeforeNextAnswer({0xFE, '9'});
+    EXPECT_THROW(rig.p.query(bytes({0x3F}), 300, 1), Nox::Exception);
 }
 
 TEST(Ovra20, PollThreadServesScannerAndTunnels)

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
-#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTextCodec>
@@ -33,12 +32,6 @@ namespace Cmd = regnemu::Cmd;
 const std::string logFolder = logIntoTempFolder(3);
 
 using RealDriverOperations = RealDriverWindow;
-
-// "[code] description", as the window shows a driver failure.
-bool looksLikeDriverError(const QString &text)
-{
-    return QRegularExpression("^\\[-?\\d+\\] \\S").match(text).hasMatch();
-}
 
 // The driver's last result as the window shows a failure.
 QString driverErrorOf(Nox::Regn::IRegn *regn)

@@ -16,12 +16,19 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <utility>
 #include <vector>
+
+// "[code] description", as the window shows a driver failure.
+inline bool looksLikeDriverError(const QString &text)
+{
+    return QRegularExpression("^\\[-?\\d+\\] \\S").match(text).hasMatch();
+}
 
 // A register model behind its emulator on loopback TCP: the classic model
 // over protocol version 2, or a fiscal-storage model over version 3.

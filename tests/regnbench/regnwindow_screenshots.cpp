@@ -1,11 +1,13 @@
-// Renders the driver bench window on each of its sections to
-// <folder>/<section>.png, with the fake libregn.so beside the program for its
+// Renders the driver bench window on each of its sections, on the tabs beyond
+// a section's first and on the barcode tab's inner pages, to
+// <folder>/<name>.png, with the fake libregn.so beside the program for its
 // default device; with --check, reads the pictures back and checks them.
 #include "benchtest.h"
 #include "regnbenchresources.h"
 #include "regnmainwindow.h"
 #include "windowshots.h"
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -25,6 +27,11 @@ const char *const Tabs[][3] = {
     {"pbtnSectionFP", "twFiscalEKLZ", "tabEKLZ"}, {"pbtnSectionFP", "twFiscalEKLZ", "tabFiscalReports"},
     {"pbtnSectionProgramming", "twProgramming", "tabPicturesInMem"},
     {"pbtnSectionProgramming", "twProgramming", "tab_3"},
+    {"pbtnSectionPrint", "twPrint", "tabField"}, {"pbtnSectionPrint", "twPrint", "tabBarcodes"},
+    {"pbtnSectionPrint", "twPrint", "tabPictures"},
+    {"pbtnSectionExternalDevices", "twExternalDevices", "tabPinPad"},
+    {"pbtnSectionExternalDevices", "twExternalDevices", "tabModem"},
+    {"pbtnSectionExternalDevices", "twExternalDevices", "tabWiFi"},
 };
 
 std::vector<WindowShot> sectionShots()
@@ -52,6 +59,15 @@ std::vector<WindowShot> sectionShots()
                              window->findChild<QPushButton *>(tab[0])->click();
                              auto *tabs = window->findChild<QTabWidget *>(tab[1]);
                              tabs->setCurrentWidget(tabs->findChild<QWidget *>(tab[2]));
+                             return std::unique_ptr<QWidget>(std::move(window));
+                         }});
+    // The barcode tab's inner pages beyond the first, each by a type of its own.
+    for (const auto &[page, type] : {std::pair<const char *, int>{"pageQR", 4}, {"pagePDF", 5}})
+        shots.push_back({page, [type = type] {
+                             auto window = std::make_unique<RegnMainWindow>();
+                             window->findChild<QPushButton *>("pbtnSectionPrint")->click();
+                             window->findChild<QTabWidget *>("twPrint")->setCurrentIndex(2);
+                             window->findChild<QComboBox *>("cmbBarcodeType")->setCurrentIndex(type);
                              return std::unique_ptr<QWidget>(std::move(window));
                          }});
     return shots;

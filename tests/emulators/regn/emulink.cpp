@@ -25,6 +25,15 @@ Bytes Link::received() const
     return received_;
 }
 
+Bytes Link::readBytes(size_t count, int ms)
+{
+    Bytes got;
+    uint8_t b = 0;
+    while (got.size() < count && readByte(b, ms))
+        got.push_back(b);
+    return got;
+}
+
 void Link::clearWritten()
 {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -17,6 +17,8 @@ public:
     virtual ~Link() = default;
     // One byte within ms milliseconds; false on time-out or when no peer is there.
     virtual bool readByte(uint8_t &b, int ms) = 0;
+    // Up to `count` bytes, each within ms milliseconds: fewer when the line stays quiet.
+    Bytes readBytes(size_t count, int ms);
     virtual void write(const Bytes &bytes) = 0;
     // Ends the current connection as a register that lost power would (TCP only).
     virtual void dropConnection() {}

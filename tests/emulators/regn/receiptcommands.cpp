@@ -1,4 +1,4 @@
-// Receipts, positions, payments and text lines.
+// Receipts, positions, payments, text lines and the stored header and receipt end.
 #include "registermodel.h"
 
 namespace regnemu {
@@ -97,6 +97,23 @@ Reply formattedText(RegisterModel &m, const Bytes &c)
     return Reply::ok();
 }
 
+Reply printStoredLines(RegisterModel &m, const std::vector<std::string> &lines)
+{
+    std::vector<std::string> &printed = m.state().printed;
+    printed.insert(printed.end(), lines.begin(), lines.end());
+    return Reply::ok();
+}
+
+Reply printHeader(RegisterModel &m, const Bytes &)
+{
+    return printStoredLines(m, m.state().headerLines);
+}
+
+Reply printFooter(RegisterModel &m, const Bytes &)
+{
+    return printStoredLines(m, m.state().footerLines);
+}
+
 }  // namespace
 
 void addReceiptCommands(RegisterModel &model)
@@ -111,6 +128,8 @@ void addReceiptCommands(RegisterModel &model)
     model.on(Cmd::CashSumm, cashSumm);
     model.on(Cmd::PrintLine, printLine);
     model.on(Cmd::FormattedText, formattedText);
+    model.on(Cmd::PrintHeader, printHeader);
+    model.on(Cmd::PrintFooter, printFooter);
 }
 
 }  // namespace regnemu

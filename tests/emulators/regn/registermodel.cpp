@@ -39,6 +39,13 @@ void RegisterModel::on(uint8_t command, Handler handler)
     handlers_[command] = std::move(handler);
 }
 
+RegisterModel::Handler RegisterModel::handler(uint8_t command) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = handlers_.find(command);
+    return found == handlers_.end() ? Handler() : found->second;
+}
+
 Responder RegisterModel::responder()
 {
     return [this](const Bytes &command) {

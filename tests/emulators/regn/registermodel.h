@@ -54,6 +54,8 @@ public:
     Responder responder();
     // Registers a command group's handler.
     void on(uint8_t command, Handler handler);
+    // The handler a command has, null when none: for a test that wraps it.
+    Handler handler(uint8_t command) const;
 
     // Faults: the next `times` commands with this code fail with the register's error.
     void failNext(uint8_t command, int deviceError, int times = 1);
@@ -75,7 +77,8 @@ public:
     void setChequeState(int state);
     void setLineWidths(int receiptChars, int journalChars, int slipChars);
     void setCashSumm(long long summ);
-    // Lines the register printed, one per text command.
+    // Lines the register printed: one per text command, and the stored
+    // header's or receipt end's lines for theirs.
     std::vector<std::string> printed() const;
     // The receipts closed so far, in order.
     std::vector<ClosedReceipt> closedReceipts() const;
@@ -112,6 +115,9 @@ public:
             int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
         } clock;
         std::vector<std::string> printed;
+        // The stored receipt header and receipt end, printed line by line by
+        // their commands.
+        std::vector<std::string> headerLines, footerLines;
         // Picture lines printed one by one: each line's dot bytes, its repeat
         // count and its left offset in dots.
         struct PictureLine {
@@ -186,6 +192,11 @@ public:
             // When set, the device behind the tunnel: it gets the bytes of
             // each 0xE1 command (lock held) and answers into `polled`.
             std::function<void(const Bytes &)> peer;
+            // When set, called (lock held) on a connect that names a host, with
+            // its address (first octet in the high byte) and port, and on a
+            // disconnect: the register's connection to that host.
+            std::function<void(Tunnel &, uint32_t address, int port)> connectHost;
+            std::function<void(Tunnel &)> disconnectHost;
         } tunnels[3];
     };
     // Data streams besides the fixed answers kept by command code.

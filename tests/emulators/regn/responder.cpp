@@ -119,6 +119,12 @@ void Emulator::injectFault(int kind, int times)
     faults_[kind] += times;
 }
 
+void Emulator::clearFaults()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    faults_.clear();
+}
+
 bool Emulator::takeFault(int kind)
 {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -52,6 +52,8 @@ public:
     // Ends the current connection from the serving thread, as a register that
     // lost power would, at the next moment the line is idle (TCP only).
     void dropConnectionWhenIdle() { dropWanted_ = true; }
+    // Forgets every scripted fault not yet taken: the register answers again.
+    void clearFaults();
     Link &link() { return link_; }
 
 protected:

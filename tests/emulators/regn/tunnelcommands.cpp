@@ -65,6 +65,12 @@ Reply connection(RegisterModel &m, const Bytes &c)
         t->states = *then;
         then->clear();
     }
+    // A connect to a host: mode, connection type, the address' four octets, the port low byte first.
+    if (c[2] == 1 && c.size() >= 11 && t->connectHost)
+        t->connectHost(*t, uint32_t(c[5]) << 24 | uint32_t(c[6]) << 16 | uint32_t(c[7]) << 8 | c[8],
+                       c[9] | c[10] << 8);
+    if (c[2] == 2 && t->disconnectHost)
+        t->disconnectHost(*t);
     return Reply::ok();
 }
 
