@@ -6,6 +6,7 @@
 // stopped answering.
 
 #include "cmdbuf.h"
+#include "fuzzinput.h"
 #include "driverclock.h"
 #include "factory.h"
 #include "noxerror.h"
@@ -19,14 +20,7 @@
 
 namespace fuzz {
 
-struct AnswerInput {
-    const uint8_t *data = nullptr;
-    size_t size = 0;
-    size_t at = 0;
-
-    bool empty() const { return at >= size; }
-    uint8_t byte() { return empty() ? 0 : data[at++]; }
-};
+using AnswerInput = ByteReader;
 
 class AnswerProtocol : public Nox::Regn::Ovra::Ovra20Protocol
 {

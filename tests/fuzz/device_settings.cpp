@@ -8,6 +8,7 @@
 // name and value (a length byte and that many bytes each, a byte a character;
 // 0xFF and two more bytes give any UTF-16 unit), then the settings applied.
 
+#include "fuzzinput.h"
 #include "regn.h"
 
 #include <algorithm>
@@ -24,13 +25,7 @@ namespace {
     std::abort();
 }
 
-struct Input {
-    const uint8_t *data;
-    size_t size;
-    size_t at = 0;
-
-    bool empty() const { return at >= size; }
-    uint8_t byte() { return empty() ? 0 : data[at++]; }
+struct Input : fuzz::ByteReader {
     // No byte-order mark: the library takes one that starts a UTF-8 text for
     // the text's signature and drops it, a name's or value's too.
     wchar_t character()
@@ -96,9 +91,7 @@ std::string printable(const std::wstring &text)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    static char home[] = "/tmp/device-settings-XXXXXX";
-    if (mkdtemp(home))
-        setenv("HOME", home, 1);
+    fuzz::scratchHome("device-settings");
     return 0;
 }
 
@@ -106,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
-    Input input{data, size};
+    Input input{{data, size}};
     Nox::Regn::Regn object;
     if (input.byte() == 0) {
         const std::wstring text = input.text(size);

@@ -10,6 +10,7 @@
 
 #include "driverlib/kkmplugin.h"
 #include "fakeregncontrol.h"
+#include "fuzzinput.h"
 #include "fuzzqt.h"
 
 #include <QLibrary>
@@ -22,13 +23,7 @@
 
 namespace {
 
-struct Input {
-    const uint8_t *data;
-    size_t size;
-    size_t at = 0;
-
-    bool empty() const { return at >= size; }
-    uint8_t byte() { return empty() ? 0 : data[at++]; }
+struct Input : fuzz::ByteReader {
     qint64 number()
     {
         quint64 value = 0;
@@ -168,7 +163,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    Input input{data, size};
+    Input input{{data, size}};
     const Request &request = requests()[input.byte() % requests().size()];
     Args args{input.number(), input.number(), input.byte(), input.byte(), input.byte(), input.byte(), {}, {}};
     args.raw = input.bytes();

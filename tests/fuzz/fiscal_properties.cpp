@@ -10,6 +10,7 @@
 #include "answerdriver.h"
 #include "fiscalproperty.h"
 #include "noxerror.h"
+#include "fuzzinput.h"
 #include "regn.h"
 #include "resultcodes.h"
 
@@ -30,13 +31,7 @@ namespace {
     std::abort();
 }
 
-struct Input {
-    const uint8_t *data;
-    size_t size;
-    size_t at = 0;
-
-    bool empty() const { return at >= size; }
-    uint8_t byte() { return empty() ? 0 : data[at++]; }
+struct Input : fuzz::ByteReader {
     std::wstring text()
     {
         std::wstring out;
@@ -120,16 +115,14 @@ Nox::Regn::Regn *enabledObject()
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    static char home[] = "/tmp/fiscal-properties-XXXXXX";
-    if (mkdtemp(home))
-        setenv("HOME", home, 1);
+    fuzz::scratchHome("fiscal-properties");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static Nox::Regn::Regn *object = enabledObject();
-    Input input{data, size};
+    Input input{{data, size}};
     object->BeginFormFiscalProperty();
     size_t expected = 0;
     bool refused = false;

@@ -3,6 +3,7 @@
 // code. (A damaged file may take a write and fail the read after it: SQLite
 // checks pages as it meets them.)
 
+#include "fuzzinput.h"
 #include "journal.h"
 #include "noxerror.h"
 #include "resultcodes.h"
@@ -45,12 +46,9 @@ void expectJournalError(F &&f)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    static char home[] = "/tmp/journal-reader-XXXXXX";
-    if (!mkdtemp(home))
-        broken("no scratch folder");
-    setenv("HOME", home, 1);
-    folder = std::string(home) + "/.ovra/drivers9/";
-    mkdir((std::string(home) + "/.ovra").c_str(), 0700);
+    const std::string home = fuzz::scratchHome("journal-reader");
+    folder = home + "/.ovra/drivers9/";
+    mkdir((home + "/.ovra").c_str(), 0700);
     mkdir(folder.c_str(), 0700);
     return 0;
 }

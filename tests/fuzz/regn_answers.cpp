@@ -159,9 +159,7 @@ const std::vector<Operation> &operations()
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     // The fiscal-storage driver keeps its journal under HOME.
-    static char home[] = "/tmp/regn-answers-XXXXXX";
-    if (mkdtemp(home))
-        setenv("HOME", home, 1);
+    fuzz::scratchHome("regn-answers");
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // The external devices page of the driver window's form: its four tabs'
 // controls with their captions, cells and value properties, and its part of
 // the focus chain.
+#include "formfixture.h"
 #include "formtable.h"
 #include "regnbenchresources.h"
 #include "ui_regnmainwindow.h"
@@ -73,16 +74,8 @@ const std::vector<Control> &externalControls()
     return table;
 }
 
-class ExternalDevicesForm : public ::testing::Test
+class ExternalDevicesForm : public FormFixture
 {
-protected:
-    void SetUp() override
-    {
-        initRegnBenchResources();
-        ui.setupUi(&window);
-    }
-    QMainWindow window;
-    Ui_RegnMainWindow ui;
 };
 
 TEST_F(ExternalDevicesForm, ControlsWithTheirCaptionsCellsAndValues)

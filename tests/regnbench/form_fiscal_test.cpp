@@ -1,6 +1,7 @@
 // The form's fiscal memory and protected journal page, fiscal storage page
 // and programming page: captions, buttons and their cells, the date fields,
 // the separator lines and the pages' part of the focus chain.
+#include "formfixture.h"
 #include "formtable.h"
 #include "regnbenchresources.h"
 #include "ui_regnmainwindow.h"
@@ -105,17 +106,8 @@ const std::vector<Control> &fiscalControls()
     return table;
 }
 
-class FiscalFormTest : public ::testing::Test
+class FiscalFormTest : public FormFixture
 {
-protected:
-    void SetUp() override
-    {
-        initRegnBenchResources();
-        ui.setupUi(&window);
-    }
-
-    QMainWindow window;
-    Ui_RegnMainWindow ui;
 };
 
 TEST_F(FiscalFormTest, CaptionsButtonsAndTheirCells)

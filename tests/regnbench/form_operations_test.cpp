@@ -1,6 +1,7 @@
 // The device list page and the operations tabs of the generated form: each
 // tab's controls with their captions (line breaks as shown) and cells, the
 // tab widget and grids, and the pages' run of the focus chain.
+#include "formfixture.h"
 #include "formtable.h"
 #include "regnbenchresources.h"
 #include "ui_regnmainwindow.h"
@@ -12,17 +13,8 @@
 
 namespace {
 
-class FormOperations : public ::testing::Test
+class FormOperations : public FormFixture
 {
-protected:
-    void SetUp() override
-    {
-        initRegnBenchResources();
-        ui.setupUi(&window);
-    }
-
-    QMainWindow window;
-    Ui_RegnMainWindow ui;
 };
 
 struct Group

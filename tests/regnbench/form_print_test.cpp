@@ -1,5 +1,6 @@
 // The printing page's four tabs and the barcode tab's inner pages: captions,
 // buttons and check-box texts in their cells, as rows of the form table.
+#include "formfixture.h"
 #include "formtable.h"
 #include "regnbenchresources.h"
 #include "ui_regnmainwindow.h"
@@ -106,17 +107,8 @@ const std::vector<Control> &pictureTab()
     return table;
 }
 
-class FormPrintPage : public ::testing::Test
+class FormPrintPage : public FormFixture
 {
-protected:
-    void SetUp() override
-    {
-        initRegnBenchResources();
-        ui.setupUi(&window);
-    }
-
-    QMainWindow window;
-    Ui_RegnMainWindow ui;
 };
 
 TEST_F(FormPrintPage, TextAndFormattedTextTabs)

@@ -1,6 +1,7 @@
 // The register, query, data-report, low-level, service, control and
 // memory-card pages: captions, their cells, separators, what the result
 // fields accept and the pages' part of the focus chain.
+#include "formfixture.h"
 #include "formtable.h"
 #include "regnbenchresources.h"
 #include "ui_regnmainwindow.h"
@@ -106,17 +107,8 @@ const std::vector<Control> &servicePages()
     return table;
 }
 
-class ServicePagesForm : public ::testing::Test
+class ServicePagesForm : public FormFixture
 {
-protected:
-    void SetUp() override
-    {
-        initRegnBenchResources();
-        ui.setupUi(&window);
-    }
-
-    QMainWindow window;
-    Ui_RegnMainWindow ui;
 };
 
 TEST_F(ServicePagesForm, CaptionsCellsAndSeparators)

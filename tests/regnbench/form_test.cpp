@@ -1,5 +1,6 @@
 // The driver window's generated form: the frame, its panels, start pages,
 // style sheet and focus chain, applied to a plain main window.
+#include "formfixture.h"
 #include "formtable.h"
 #include "qt_squeezedlabel.h"
 #include "regnbenchresources.h"
@@ -11,25 +12,8 @@
 
 namespace {
 
-class FormTest : public ::testing::Test
+class FormTest : public FormFixture
 {
-protected:
-    void SetUp() override
-    {
-        initRegnBenchResources();
-        ui.setupUi(&window);
-    }
-
-    template <class T>
-    T *child(const char *name)
-    {
-        T *found = window.findChild<T *>(name);
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-
-    QMainWindow window;
-    Ui_RegnMainWindow ui;
 };
 
 TEST_F(FormTest, WindowTitleSizeAndIcon)
