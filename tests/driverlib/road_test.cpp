@@ -138,6 +138,23 @@ TEST_F(ReceiptFaults, RefusedValueStopsTheRun)
     EXPECT_EQ(reg.logged("RECEIPT "), std::vector<std::string>{"items=4550 total=4550 paid=5000 change=450"});
 }
 
+// A status query the register refuses between two items (the query then
+// connects again and asks once more): the receipt stays open and one close
+// covers both items.
+TEST_F(ReceiptFaults, RefusedStatusKeepsTheReceipt)
+{
+    expectOk(answerOf(sale(plugin, 1000, 4550)), "Sale");
+    const int statusReads = reg.executed("3F");
+    EXPECT_EQ(reg.control("refuse 3F 114"), "ok refuse");
+    EXPECT_EQ(answerOf(plugin.GetStatus()).element, "getDeviceStatus");
+    EXPECT_GE(reg.executed("3F"), statusReads + 2);
+    EXPECT_TRUE(reg.logged("RECEIPT ").empty());
+
+    expectOk(answerOf(sale(plugin, 2000, 1000)), "Sale");
+    expectOk(answerOf(payCash(plugin, 10000)), "CloseCheck");
+    EXPECT_EQ(reg.logged("RECEIPT "), std::vector<std::string>{"items=4550,2000 total=6550 paid=10000 change=3450"});
+}
+
 // A status query whose exchanges the link drops, and an idle release of the
 // port, between two items: the receipt stays open and one close covers both.
 TEST_F(ReceiptFaults, DroppedStatusAndIdleReleaseKeepTheReceipt)

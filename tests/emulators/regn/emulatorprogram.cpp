@@ -1,11 +1,13 @@
 #include "emulatorprogram.h"
 
 #include "emulink.h"
+#include "faults.h"
 #include "registermodel.h"
 #include "v2emulator.h"
 #include "v3emulator.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -24,6 +26,7 @@ const char kProgramUsage[] =
     "  push HEX       the register sends these bytes by itself\n"
     "  drop           drop the connection now (TCP)\n"
     "  drop-next      drop the connection instead of the next answer\n"
+    "  refuse HEX N   answer the next command beginning with byte HEX with the register's error N\n"
     "  quit           stop (so does the end of input)\n";
 
 namespace {
@@ -160,11 +163,12 @@ int runProgram(const ProgramOptions &o, std::FILE *in, std::FILE *out)
     model.setStream(Cmd::DeviceMetrics,
                     {{0x01, 0x00, 27, 0x00, 0x00, 0x03, 0x01, 0x00, 0x03, 0x46, 0x8C, 0xA5, 0xE0}});
     RegisterLog log(logFile);
+    FaultPlan faults(log.around(model));
     std::unique_ptr<Emulator> emulator;
     if (o.protocol == 2)
-        emulator.reset(new V2Emulator(*link, log.around(model)));
+        emulator.reset(new V2Emulator(*link, faults.responder()));
     else
-        emulator.reset(new V3Emulator(*link, log.around(model)));
+        emulator.reset(new V3Emulator(*link, faults.responder()));
     std::fprintf(out, "%s\n", where.c_str());
     std::fflush(out);
 
@@ -196,6 +200,17 @@ int runProgram(const ProgramOptions &o, std::FILE *in, std::FILE *out)
             else
                 static_cast<V3Emulator &>(*emulator).inject(V3Emulator::DropConnection);
             std::fprintf(out, "ok drop-next\n");
+        } else if (verb == "refuse") {
+            unsigned command = 0;
+            long code = 0;
+            char extra = 0;
+            if (std::sscanf(rest.c_str(), "%x %ld %c", &command, &code, &extra) == 2 && command <= 0xFF && code > 0 &&
+                code <= 0xFFFF) {
+                faults.add(int(command), FaultPlan::ErrorCode, int(code));
+                std::fprintf(out, "ok refuse\n");
+            } else {
+                std::fprintf(out, "error cannot do \"%s\"\n", text.c_str());
+            }
         } else if (text.empty()) {
             continue;
         } else {
