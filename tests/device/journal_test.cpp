@@ -89,14 +89,6 @@ std::vector<std::string> rows(const std::string &path, const char *sql)
 class JournalTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const char *previous = std::getenv("ULVAR9_LOG_DIR");
-        previous_ = previous ? previous : "";
-        ::setenv("ULVAR9_LOG_DIR", home_.path().c_str(), 1);
-    }
-    void TearDown() override { ::setenv("ULVAR9_LOG_DIR", previous_.c_str(), 1); }
-
     std::string file() const { return home_.file("journal.db"); }
 
     // The code and the text of the failure the call raises.
@@ -112,7 +104,7 @@ protected:
     }
 
     TempFolder home_{"regn-journal"};
-    std::string previous_;
+    ScopedEnvValue logDir_{"ULVAR9_LOG_DIR", home_.path()};
     IJournal &journal_ = IJournal::get();
 };
 

@@ -12,6 +12,7 @@
 #include "noxerror.h"
 #include "fuzzinput.h"
 #include "regn.h"
+#include "regnhex.h"
 #include "resultcodes.h"
 
 #include <cstdio>
@@ -68,25 +69,6 @@ bool refusedAsBadValue(F &&f)
             broken("a value refused with another code");
         return true;
     }
-}
-
-std::vector<uint8_t> unhex(const std::wstring &text)
-{
-    std::vector<uint8_t> out;
-    int half = -1;
-    for (wchar_t c : text) {
-        int v = c >= L'0' && c <= L'9' ? c - L'0' : c >= L'A' && c <= L'F' ? c - L'A' + 10
-              : c >= L'a' && c <= L'f' ? c - L'a' + 10 : -1;
-        if (v < 0)
-            continue;
-        if (half < 0) {
-            half = v;
-        } else {
-            out.push_back(uint8_t(half << 4 | v));
-            half = -1;
-        }
-    }
-    return out;
 }
 
 // An enabled object: forming a compound tag is a command, which needs one.
@@ -158,7 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         broken("a compound tag of valid members refused");
     std::vector<wchar_t> buffer(size_t(object->get_FiscalPropertyValue(nullptr, 0)) + 1);
     object->get_FiscalPropertyValue(buffer.data(), int(buffer.size()));
-    const std::vector<uint8_t> bytes = unhex(buffer.data());
+    const std::wstring record = Nox::Regn::Hex::fromSpaced(buffer.data(), 0);
+    const std::vector<uint8_t> bytes(record.begin(), record.end());
     if (bytes.size() != expected)
         broken("the compound tag is not its members' records");
     const CmdBuf all(bytes);

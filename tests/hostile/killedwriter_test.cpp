@@ -59,16 +59,8 @@ int writeUntilKilled(const std::function<void(int)> &write, int finished)
 class KilledJournal : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const char *previous = std::getenv("ULVAR9_LOG_DIR");
-        previous_ = previous ? previous : "";
-        ::setenv("ULVAR9_LOG_DIR", home_.path().c_str(), 1);
-    }
-    void TearDown() override { ::setenv("ULVAR9_LOG_DIR", previous_.c_str(), 1); }
-
     TempFolder home_{"regn-killed-journal"};
-    std::string previous_;
+    ScopedEnvValue logDir_{"ULVAR9_LOG_DIR", home_.path()};
 };
 
 const std::wstring kSerial = L"9999078900012345";

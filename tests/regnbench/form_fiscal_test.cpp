@@ -137,7 +137,7 @@ TEST_F(FiscalFormTest, OutputsAreReadOnlyAndInputsAreNot)
 // Each page's stops run in the page's order, its buttons among them.
 TEST_F(FiscalFormTest, ThePagesStopsFollowThePageOrder)
 {
-    const QStringList runs[] = {
+    const QList<QStringList> runs = {
         {"leSerialNumber", "leMachineNumber", "leINN", "leTaxPassword", "pbtnFiscalization", "pbtnSetSerialNumber",
          "teEKLZStatus", "pbtnEKLZActivation", "pbtnEKLZClose", "pbtnEKLZStatus", "spinEKLZKPKNumber",
          "pbtnEKLZGetKPK", "dateFrom", "dateTo", "spinSessionFrom", "spinSessionTo", "spinReportKPKNumber",
@@ -155,21 +155,7 @@ TEST_F(FiscalFormTest, ThePagesStopsFollowThePageOrder)
          "pbtnRunFNCommand", "pbtnPrintFNReport", "pbtnFNActivation", "pbtnFNClose", "pbtnReadFiscalProperty",
          "pbtnWriteFiscalProperty"},
     };
-    QWidget *start = ui.pbtnSectionDevices;
-    QStringList walked;
-    QWidget *widget = start;
-    do {
-        if (!walked.contains(widget->objectName()))
-            walked << widget->objectName();
-        widget = widget->nextInFocusChain();
-    } while (widget && widget != start);
-    for (const QStringList &run : runs) {
-        QStringList inChain;
-        for (const QString &name : walked)
-            if (run.contains(name))
-                inChain << name;
-        EXPECT_EQ(inChain.join(' ').toStdString(), run.join(' ').toStdString());
-    }
+    expectRunsInFocusChain(ui.pbtnSectionDevices, runs);
 }
 
 }  // namespace

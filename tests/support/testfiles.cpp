@@ -32,6 +32,22 @@ void writeFile(const std::string &path, const std::string &bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+ScopedEnvValue::ScopedEnvValue(const char *name, const std::string &value) : name_(name)
+{
+    const char *previous = std::getenv(name);
+    wasSet_ = previous != nullptr;
+    previous_ = previous ? previous : "";
+    ::setenv(name, value.c_str(), 1);
+}
+
+ScopedEnvValue::~ScopedEnvValue()
+{
+    if (wasSet_)
+        ::setenv(name_.c_str(), previous_.c_str(), 1);
+    else
+        ::unsetenv(name_.c_str());
+}
+
 std::vector<std::string> listFiles(const std::string &folder)
 {
     std::vector<std::string> names;

@@ -20,6 +20,22 @@ private:
     std::string path_;
 };
 
+// An environment variable set to a value while the object lives; its old
+// value, or its absence, comes back when it goes.
+class ScopedEnvValue
+{
+public:
+    ScopedEnvValue(const char *name, const std::string &value);
+    ~ScopedEnvValue();
+    ScopedEnvValue(const ScopedEnvValue &) = delete;
+    ScopedEnvValue &operator=(const ScopedEnvValue &) = delete;
+
+private:
+    std::string name_;
+    std::string previous_;
+    bool wasSet_;
+};
+
 // The whole file; empty when it cannot be read.
 std::string readFile(const std::string &path);
 void writeFile(const std::string &path, const std::string &bytes);
