@@ -32,6 +32,7 @@ Regn::~Regn()
 
 void Regn::storeFailure(const Exception &e)
 {
+    forgetRefusal();
     error_.init(e);
     if (error_.code() == 0)
         return;
@@ -46,6 +47,7 @@ void Regn::storeFailure(const Exception &e)
 
 void Regn::storeOutOfMemory()
 {
+    forgetRefusal();
     error_.init(Result::OutOfMemory, Param::None, L"");
     log().write_log(2, L"Объекту (0x%llx) присвоен код ошибки %d (%ls) [bad alloc]", addressOf(this),
                     Result::OutOfMemory, error_.codeDescription().c_str());
@@ -75,8 +77,11 @@ int Regn::put_AndroidContext(void *context)
 
 int Regn::put_DeviceEnabled(int enabled)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse("put_DeviceEnabled");
     log().write_log(3, L">> %ls() %d", L"put_DeviceEnabled", enabled);
-    error_.reset();
+    resetResult();
     log().write_log(2, L"%ls объекта Regn(0x%llx)", enabled ? L"Включение" : L"Выключение", addressOf(this));
     return guarded([&] {
         if (!configured_) {
@@ -91,16 +96,22 @@ int Regn::put_DeviceEnabled(int enabled)
 
 int Regn::get_ResultDescription(wchar_t *buffer, int size)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuseText("get_ResultDescription", buffer, size);
     logEntry("get_ResultDescription");
-    if (!driver_)
+    if (!driver_ && !refusedHere())
         error_.init(Result::InitFailed, Param::None, L"");
-    return Utils::String::wstringToBuff(error_.codeDescription(), buffer, size);
+    return Utils::String::wstringToBuff(result().codeDescription(), buffer, size);
 }
 
 int Regn::get_BadParamDescription(wchar_t *buffer, int size)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuseText("get_BadParamDescription", buffer, size);
     logEntry("get_BadParamDescription");
-    return Utils::String::wstringToBuff(error_.paramDescription(), buffer, size);
+    return Utils::String::wstringToBuff(result().paramDescription(), buffer, size);
 }
 
 const void *Regn::get_ReleaseFunction()
@@ -110,12 +121,18 @@ const void *Regn::get_ReleaseFunction()
 
 int Regn::put_LogLvl(int level)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse("put_LogLvl");
     property(properties_, PropertyId::LogLvl) = level;
     return 0;
 }
 
 int Regn::get_LogLvl(int *level)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse("get_LogLvl");
     if (level)
         *level = property(properties_, PropertyId::LogLvl).toInt(0);
     return 0;
@@ -123,6 +140,9 @@ int Regn::get_LogLvl(int *level)
 
 int Regn::SetLogLvl()
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse("SetLogLvl");
     log().setLogLvl(property(properties_, PropertyId::LogLvl).toInt(0));
     return 0;
 }
@@ -135,12 +155,18 @@ int Regn::ResetLogLvl()
 
 int Regn::put_LogMessage(const wchar_t *text)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse("put_LogMessage");
     property(properties_, PropertyId::LogMessage) = text ? text : L"";
     return 0;
 }
 
 int Regn::WriteLog()
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse("WriteLog");
     log().write_log(2, L"%ls", property(properties_, PropertyId::LogMessage).toWString());
     return 0;
 }

@@ -16,9 +16,11 @@
 #include "reports.h"
 #include "settings.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Nox {
@@ -391,6 +393,30 @@ protected:
     void logEntry(const char *name, const void *pointer);
 
 private:
+    // One caller thread at a time. A call that meets another thread's call
+    // still running is refused before it touches anything: it gives -1 (a
+    // text getter leaves an empty text) and that thread reads -14 as its
+    // result until its next call that clears or stores a result. The running
+    // thread's own nested calls (a handler called back during its exchange)
+    // pass. Refusing, not waiting: a wait could deadlock with a handler the
+    // poll thread runs while the caller stops that thread.
+    class Admission;
+    int refuse(const char *name);
+    int refuse(const wchar_t *name);
+    int refuseText(const char *name, wchar_t *buffer, int size);
+    // The result record cleared, and this thread's refusal mark with it.
+    void resetResult();
+    void forgetRefusal();
+    // This thread's last call here was refused and nothing cleared that yet.
+    bool refusedHere() const;
+    // The result this thread reads: -14 after its refused call, else the record.
+    const RegnError &result() const;
+    std::atomic<std::thread::id> caller_{};
+    int callDepth_ = 0;
+    // Marks refusals; an address could be reused by a later object.
+    static unsigned long long newSerial();
+    const unsigned long long serial_ = newSerial();
+
     // The command frame: entry line, error reset, enabled test, then the body
     // under the failure handling.
     template <class Body>

@@ -7,6 +7,9 @@ namespace Nox {
 namespace Regn {
 
 namespace {
+// The object whose call this thread saw refused last; 0 when none.
+thread_local unsigned long long refusedBy = 0;
+
 // One entry line; the name is widened only for a line that is written.
 template <class... Args>
 void writeEntry(formatted_log_t &log, const wchar_t *format, const char *name, Args... args)
@@ -15,6 +18,58 @@ void writeEntry(formatted_log_t &log, const wchar_t *format, const char *name, A
         log.write_log(3, format, Utils::Encodings::utf8_to_wstr(name).c_str(), args...);
 }
 }  // namespace
+
+unsigned long long Regn::newSerial()
+{
+    static std::atomic<unsigned long long> last{0};
+    return ++last;
+}
+
+int Regn::refuse(const char *name)
+{
+    return refuse(Utils::Encodings::utf8_to_wstr(name).c_str());
+}
+
+int Regn::refuse(const wchar_t *name)
+{
+    refusedBy = serial_;
+    log().write_log(2, L"Объект Regn(0x%llx) занят другим потоком, вызов %ls отклонён", addressOf(this), name);
+    return -1;
+}
+
+int Regn::refuseText(const char *name, wchar_t *buffer, int size)
+{
+    if (buffer && size > 0)
+        buffer[0] = L'\0';
+    return refuse(name);
+}
+
+void Regn::resetResult()
+{
+    error_.reset();
+    forgetRefusal();
+}
+
+void Regn::forgetRefusal()
+{
+    if (refusedBy == serial_)
+        refusedBy = 0;
+}
+
+const RegnError &Regn::result() const
+{
+    static const RegnError busy = [] {
+        RegnError record;
+        record.init(Result::PortBusy, Param::None, L"");
+        return record;
+    }();
+    return refusedHere() ? busy : error_;
+}
+
+bool Regn::refusedHere() const
+{
+    return refusedBy == serial_;
+}
 
 void Regn::logEntry(const char *name)
 {

@@ -177,8 +177,11 @@ int Regn::EndAdd()
 
 int Regn::get_InfoLine(wchar_t *buffer, int size)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuseText("get_InfoLine", buffer, size);
     logEntry("get_InfoLine");
-    error_.reset();
+    resetResult();
     GetStatus();
     int code = 0;
     get_ResultCode(&code);

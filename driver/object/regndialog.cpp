@@ -236,8 +236,11 @@ FormdeckLib &Regn::gui()
 // dialog leaves that as it was.
 int Regn::ShowProperties()
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse("ShowProperties");
     logEntry("ShowProperties");
-    error_.reset();
+    resetResult();
     const bool wasEnabled = isEnable();
     int shown = -1;
     UnifiedDriver_Regn adapter(this);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <exception>
 #include <new>
+#include <thread>
 
 namespace Nox {
 namespace Regn {
@@ -30,6 +31,32 @@ inline std::wstring propertyText(Properties &properties, PropertyId::Id id)
 {
     return property(properties, id).toWString();
 }
+
+class Regn::Admission
+{
+public:
+    explicit Admission(Regn &object) : object_(object)
+    {
+        const std::thread::id self = std::this_thread::get_id();
+        std::thread::id running;
+        if (object_.caller_.compare_exchange_strong(running, self) || running == self) {
+            admitted_ = true;
+            ++object_.callDepth_;
+        }
+    }
+    ~Admission()
+    {
+        if (admitted_ && --object_.callDepth_ == 0)
+            object_.caller_.store(std::thread::id());
+    }
+    Admission(const Admission &) = delete;
+    Admission &operator=(const Admission &) = delete;
+    explicit operator bool() const { return admitted_; }
+
+private:
+    Regn &object_;
+    bool admitted_ = false;
+};
 
 template <class Body>
 int Regn::guarded(Body &&body)
@@ -54,8 +81,11 @@ int Regn::guarded(Body &&body)
 template <class Body>
 int Regn::command(const char *name, Body &&body)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse(name);
     logEntry(name);
-    error_.reset();
+    resetResult();
     const bool enabled = isEnable();
     return guarded([&] {
         if (!enabled)
@@ -68,6 +98,9 @@ int Regn::command(const char *name, Body &&body)
 template <class T, class Read>
 int Regn::getValue(const char *name, T *out, Read &&read)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse(name);
     logEntry(name);
     if (!out)
         return 0;
@@ -81,6 +114,9 @@ int Regn::getValue(const char *name, T *out, Read &&read)
 template <class Read>
 int Regn::getTextOf(const char *name, wchar_t *buffer, int size, Read &&read)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuseText(name, buffer, size);
     logEntry(name);
     return guarded([&] { return Utils::String::wstringToBuff(read(), buffer, size); });
 }
@@ -88,6 +124,9 @@ int Regn::getTextOf(const char *name, wchar_t *buffer, int size, Read &&read)
 template <class Work>
 int Regn::getter(const char *name, Work &&work)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse(name);
     logEntry(name);
     return guarded(work);
 }
@@ -95,8 +134,11 @@ int Regn::getter(const char *name, Work &&work)
 template <class Store>
 int Regn::setter(const char *name, Store &&store)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse(name);
     logEntry(name);
-    error_.reset();
+    resetResult();
     return guarded([&] {
         store();
         return 0;
@@ -106,8 +148,11 @@ int Regn::setter(const char *name, Store &&store)
 template <class Store>
 int Regn::setter(const char *name, int value, Store &&store)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse(name);
     logEntry(name, value);
-    error_.reset();
+    resetResult();
     return guarded([&] {
         store();
         return 0;
@@ -117,8 +162,11 @@ int Regn::setter(const char *name, int value, Store &&store)
 template <class Store>
 int Regn::setter(const char *name, double value, Store &&store)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse(name);
     logEntry(name, value);
-    error_.reset();
+    resetResult();
     return guarded([&] {
         store();
         return 0;
@@ -128,8 +176,11 @@ int Regn::setter(const char *name, double value, Store &&store)
 template <class Store>
 int Regn::setter(const char *name, const wchar_t *text, Store &&store)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse(name);
     logEntry(name, text ? text : L"");
-    error_.reset();
+    resetResult();
     return guarded([&] {
         store();
         return 0;

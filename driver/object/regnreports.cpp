@@ -17,9 +17,12 @@ constexpr int kNoUnit = -1;
 
 int Regn::Report()
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse("Report");
     // Passed on whether enabled or not: the register driver reports its own failure.
     logEntry("Report");
-    error_.reset();
+    resetResult();
     return guarded([&] {
         if (!driver_)
             raiseError(Result::NotEnabled, Param::None, L"");

@@ -33,8 +33,11 @@ constexpr int kFirstYear = 1998, kLastYear = 2089;
 
 int Regn::putClockGroup(const ClockGroup &group, int first, int second, int third)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse(group.name);
     log().write_log(3, group.format, group.name, first, second, third);
-    error_.reset();
+    resetResult();
     const int values[3] = {first, second, third};
     return guarded([&] {
         for (int i : group.checks) {

@@ -135,6 +135,9 @@ void Regn::applySettingsAndResetSingle()
 
 int Regn::get_DeviceSettings(wchar_t *buffer, int size)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuseText("get_DeviceSettings", buffer, size);
     logEntry("get_DeviceSettings");
     return guarded([&] {
         std::wstring text;
@@ -145,8 +148,11 @@ int Regn::get_DeviceSettings(wchar_t *buffer, int size)
 
 int Regn::put_DeviceSettings(const wchar_t *text)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse("put_DeviceSettings");
     logEntry("put_DeviceSettings");
-    error_.reset();
+    resetResult();
     return guarded([&] {
         if (!text)
             raiseError(Result::BadValue, Param::None, L"");
@@ -185,6 +191,9 @@ int Regn::put_DeviceSettings(const wchar_t *text)
 
 int Regn::get_DeviceSingleSetting(const wchar_t *name, wchar_t *buffer, int size)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuseText("get_DeviceSingleSetting", buffer, size);
     logEntry("get_DeviceSingleSetting");
     return guarded([&] {
         if (!name)
@@ -195,10 +204,13 @@ int Regn::get_DeviceSingleSetting(const wchar_t *name, wchar_t *buffer, int size
 
 int Regn::put_DeviceSingleSetting(const wchar_t *name, const wchar_t *value)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse("put_DeviceSingleSetting");
     const bool secret = name && Utils::isSecretSetting(name);
     log().write_log(3, L">> %ls() %ls = %ls", L"put_DeviceSingleSetting", name ? name : L"",
                     secret ? kMasked : value ? value : L"");
-    error_.reset();
+    resetResult();
     return guarded([&] {
         if (!name || !value)
             raiseError(Result::BadValue, Param::None, L"");
@@ -209,6 +221,9 @@ int Regn::put_DeviceSingleSetting(const wchar_t *name, const wchar_t *value)
 
 int Regn::get_DeviceSingleSetting(const wchar_t *name, int *value)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse("get_DeviceSingleSetting");
     logEntry("get_DeviceSingleSetting");
     return guarded([&] {
         if (!value)
@@ -222,11 +237,14 @@ int Regn::get_DeviceSingleSetting(const wchar_t *name, int *value)
 
 int Regn::put_DeviceSingleSetting(const wchar_t *name, int value)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse("put_DeviceSingleSetting");
     if (name && Utils::isSecretSetting(name))
         log().write_log(3, L">> %ls() %ls = %ls", L"put_DeviceSingleSetting", name, kMasked);
     else
         log().write_log(3, L">> %ls() %ls = %d", L"put_DeviceSingleSetting", name ? name : L"", value);
-    error_.reset();
+    resetResult();
     return guarded([&] {
         if (!name)
             raiseError(Result::BadValue, Param::None, L"");
@@ -237,6 +255,9 @@ int Regn::put_DeviceSingleSetting(const wchar_t *name, int value)
 
 int Regn::get_DeviceSingleSetting(const wchar_t *name, double *value)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse("get_DeviceSingleSetting");
     logEntry("get_DeviceSingleSetting");
     return guarded([&] {
         if (!value)
@@ -250,11 +271,14 @@ int Regn::get_DeviceSingleSetting(const wchar_t *name, double *value)
 
 int Regn::put_DeviceSingleSetting(const wchar_t *name, double value)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse("put_DeviceSingleSetting");
     if (name && Utils::isSecretSetting(name))
         log().write_log(3, L">> %ls() %ls = %ls", L"put_DeviceSingleSetting", name, kMasked);
     else
         log().write_log(3, L">> %ls() %ls = %lf", L"put_DeviceSingleSetting", name ? name : L"", value);
-    error_.reset();
+    resetResult();
     return guarded([&] {
         if (!name)
             raiseError(Result::BadValue, Param::None, L"");
@@ -265,6 +289,9 @@ int Regn::put_DeviceSingleSetting(const wchar_t *name, double value)
 
 int Regn::get_DeviceSingleSettingMapping(const wchar_t *name, wchar_t *buffer, int size)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuseText("get_DeviceSingleSettingMapping", buffer, size);
     log().write_log(3, L">> %ls() %ls %p %d", L"get_DeviceSingleSettingMapping", name ? name : L"",
                     static_cast<void *>(buffer), size);
     return guarded([&] {
@@ -342,8 +369,11 @@ std::wstring Regn::mapping(const std::wstring &name, bool &known) const
 
 int Regn::ApplySingleSettings()
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse("ApplySingleSettings");
     logEntry("ApplySingleSettings");
-    error_.reset();
+    resetResult();
     return guarded([&] {
         checkSettings(singleSettings_);
         settings_ = singleSettings_;
@@ -355,8 +385,11 @@ int Regn::ApplySingleSettings()
 
 int Regn::ResetSingleSettings()
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse("ResetSingleSettings");
     logEntry("ResetSingleSettings");
-    error_.reset();
+    resetResult();
     singleSettings_ = settings_;
     return 0;
 }

@@ -22,6 +22,9 @@ int Regn::get_DriverName(wchar_t *buffer, int size)
 
 int Regn::get_DeviceEnabled(int *enabled)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse("get_DeviceEnabled");
     logEntry("get_DeviceEnabled");
     if (enabled)
         *enabled = configured_ && isEnable() ? 1 : 0;
@@ -30,22 +33,31 @@ int Regn::get_DeviceEnabled(int *enabled)
 
 int Regn::get_ResultCode(int *code)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse("get_ResultCode");
     logEntry("get_ResultCode");
     if (code)
-        *code = driver_ ? error_.code() : Result::InitFailed;
+        *code = refusedHere() ? Result::PortBusy : driver_ ? error_.code() : Result::InitFailed;
     return 0;
 }
 
 int Regn::get_BadParam(int *param)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse("get_BadParam");
     logEntry("get_BadParam");
     if (param)
-        *param = driver_ ? error_.param() : 0;
+        *param = driver_ && !refusedHere() ? error_.param() : 0;
     return 0;
 }
 
 int Regn::get_ApplicationHandle(void **handle)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse("get_ApplicationHandle");
     logEntry("get_ApplicationHandle");
     if (handle)
         *handle = applicationHandle_;
@@ -54,8 +66,11 @@ int Regn::get_ApplicationHandle(void **handle)
 
 int Regn::put_ApplicationHandle(void *handle)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse("put_ApplicationHandle");
     logEntry("put_ApplicationHandle", static_cast<const void *>(handle));
-    error_.reset();
+    resetResult();
     applicationHandle_ = handle;
     return 0;
 }
@@ -64,8 +79,11 @@ int Regn::put_ApplicationHandle(void *handle)
 // register driver gets it from the apply step.
 int Regn::put_ErrorHandler(AbstractErrorHandler *handler)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse("put_ErrorHandler");
     logEntry("put_ErrorHandler", static_cast<const void *>(handler));
-    error_.reset();
+    resetResult();
     return guarded([&] {
         if (driver_)
             driver_->setErrorHandler(handler);
@@ -76,8 +94,11 @@ int Regn::put_ErrorHandler(AbstractErrorHandler *handler)
 
 int Regn::put_ScannerEventHandler(AbstractScannerEventHandler *handler)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse("put_ScannerEventHandler");
     logEntry("put_ScannerEventHandler", static_cast<const void *>(handler));
-    error_.reset();
+    resetResult();
     return guarded([&] {
         if (driver_)
             driver_->setScannerEventHandler(handler);
@@ -153,8 +174,11 @@ int Regn::get_BufferedPrint(int *value)
 
 int Regn::put_BufferedPrint(int value)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse("put_BufferedPrint");
     logEntry("put_BufferedPrint", value);
-    error_.reset();
+    resetResult();
     return 0;
 }
 
@@ -169,6 +193,9 @@ int Regn::get_HasNotSendedDocs(int *value)
 // The one getter without an entry line; the copy itself cannot fail.
 int Regn::get_WiFiAddress(wchar_t *buffer, int size)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuseText("get_WiFiAddress", buffer, size);
     const Value &address = entry(PropertyId::WiFiAddress);
     return Utils::String::wstringToBuff(address, buffer, size);
 }

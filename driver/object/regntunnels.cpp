@@ -12,10 +12,13 @@ namespace Regn {
 
 int Regn::tunnelCommand(const char *name, bool needsDriver, const std::function<void()> &body)
 {
+    const Admission admission(*this);
+    if (!admission)
+        return refuse(name);
     if (needsDriver && !driver_) {
         // No failure of its own: the result code tells the missing driver.
         logEntry(name);
-        error_.reset();
+        resetResult();
         return -1;
     }
     return command(name, body);
