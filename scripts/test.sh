@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the suite and runs every test; then the
 # register road's tests under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and every fuzz target for a fixed number of inputs.
+# the hostile-register tests under ThreadSanitizer, and every fuzz target for
+# a fixed number of inputs.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -32,6 +33,14 @@ for dir in "${road[@]}"; do
     ctest --test-dir "$top/build-asan/tests/$dir" --output-on-failure -j"$jobs" --timeout 600
   fi
 done
+
+# The driver object on two threads, beside the links' poll threads, under
+# ThreadSanitizer.
+cmake -S "$top" -B "$top/build-tsan" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DPELLORA_SANITIZE_THREADS=ON
+make -C "$top/build-tsan/tests/hostile" -j"$jobs" --no-print-directory
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$top/build-tsan/tests/hostile" --output-on-failure -j"$jobs" \
+  --timeout 600
 
 # Fuzz targets, built with clang and the whole tree instrumented.
 cmake -S "$top" -B "$top/build-fuzz" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

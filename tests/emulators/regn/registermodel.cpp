@@ -36,6 +36,8 @@ RegisterModel::RegisterModel()
 
 void RegisterModel::on(uint8_t command, Handler handler)
 {
+    // Tests swap handlers while the emulator serves.
+    std::lock_guard<std::mutex> lock(mutex_);
     handlers_[command] = std::move(handler);
 }
 
