@@ -17,7 +17,7 @@ std::wstring widen(const std::string &s)
 
 }  // namespace
 
-HostileRegister::HostileRegister(Wire wire, int modelNumber) : plan(model.responder())
+HostileRegister::HostileRegister(Wire wire, int modelNumber, const Extra &extra) : plan(model.responder())
 {
     Settings settings;
     settings.set(L"Model", modelNumber).set(L"AccessPassword", kAccessPassword);
@@ -31,7 +31,12 @@ HostileRegister::HostileRegister(Wire wire, int modelNumber) : plan(model.respon
         v3_ = new regnemu::V3Emulator(*tcp_, plan.responder());
         emulator_.reset(v3_);
         settings.set(L"Protocol", 2).set(L"Port", L"TCPIP").set(L"IPAddress", L"127.0.0.1").set(L"IPPort", tcp_->port());
+        model.edit([this](regnemu::RegisterModel::State &s) {
+            s.relay.push = [this](const regnemu::Bytes &message) { v3_->push(message); };
+        });
     }
+    for (const auto &setting : extra)
+        settings.set(setting.first, setting.second);
     plan.setSilence([this](bool dropLine) { silence(dropLine); });
     regn = CreateRegnInterface(kInterfaceVersion);
     std::wstring text;
@@ -50,6 +55,16 @@ void HostileRegister::recover()
 {
     plan.clear();
     emulator_->clearFaults();
+}
+
+void HostileRegister::dropLine()
+{
+    emulator_->dropConnectionWhenIdle();
+}
+
+int HostileRegister::lineConnections() const
+{
+    return tcp_ ? tcp_->acceptedConnections() : 0;
 }
 
 std::vector<regnemu::Bytes> HostileRegister::fresh()

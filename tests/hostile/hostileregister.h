@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 enum class Wire { V2Pty, V3Tcp };
@@ -23,14 +24,22 @@ constexpr int kStorageModel = 57;
 class HostileRegister
 {
 public:
+    // Device settings beyond those the wire and the model need.
+    using Extra = std::vector<std::pair<std::wstring, std::wstring>>;
     // Configures the object for the model and enables it; check `enabled`.
-    HostileRegister(Wire wire, int modelNumber);
+    // On protocol version 3 the register's relay messages reach the host.
+    HostileRegister(Wire wire, int modelNumber, const Extra &extra = {});
     ~HostileRegister();
     HostileRegister(const HostileRegister &) = delete;
     HostileRegister &operator=(const HostileRegister &) = delete;
 
     // The register answers properly again.
     void recover();
+    // The register drops its line (TCP) at the next idle moment, and takes the
+    // next connection.
+    void dropLine();
+    // Connections the register took on its line (TCP).
+    int lineConnections() const;
     // Commands the register executed since the last call.
     std::vector<regnemu::Bytes> fresh();
 

@@ -15,6 +15,7 @@ void addCommandGroups(RegisterModel &model)
     addDataCommands(model);
     addStorageCommands(model);
     addTunnelCommands(model);
+    addRelayCommands(model);
     addAdjustmentCommands(model);
     addGraphicLineCommands(model);
 }

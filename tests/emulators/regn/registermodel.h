@@ -198,6 +198,28 @@ public:
             std::function<void(Tunnel &, uint32_t address, int port)> connectHost;
             std::function<void(Tunnel &)> disconnectHost;
         } tunnels[3];
+        // The fiscal storage's documents for the fiscal data operator, and the
+        // register's side of the relay that carries them through the host
+        // (0xDA): one document a session, on channel 0, delivered only once
+        // the operator's whole acknowledgement of it came back.
+        struct Relay {
+            struct Document {
+                uint32_t number = 0;
+                Bytes body;
+                bool delivered = false;
+                int sessions = 0;  // connections asked for to send it
+            };
+            std::vector<Document> documents;
+            std::string host = "127.0.0.1";
+            int port = 0;
+            bool agreed = false;  // the host asked for the version
+            int current = -1;     // the document under way
+            Bytes answer;         // the operator's answer to it so far
+            std::vector<Bytes> fromHost;  // every unit the host sent: tag, length, value
+            // Sends one pushed message (0xDA and a unit) to the host; set by
+            // whoever runs the emulator.
+            std::function<void(const Bytes &)> push;
+        } relay;
     };
     // Data streams besides the fixed answers kept by command code.
     enum Stream { JournalLines = 0x1C3, DocumentLines = 0x3C3, DocumentRecords = 0x2EF, JournalRange = 0x0EF };
@@ -210,6 +232,12 @@ public:
         change(state_);
     }
     int modeByte();
+
+    // The relay: a document stored for the operator; a delivery begun now
+    // (the register's own retry), ending any session under way undelivered.
+    void storeDocument(uint32_t number, const Bytes &body);
+    void retryDelivery();
+    std::vector<State::Relay::Document> operatorDocuments() const;
 
 private:
     Reply answer(const Bytes &command);
@@ -244,6 +272,7 @@ void addReportCommands(RegisterModel &model);
 void addDataCommands(RegisterModel &model);
 void addStorageCommands(RegisterModel &model);
 void addTunnelCommands(RegisterModel &model);
+void addRelayCommands(RegisterModel &model);
 void addAdjustmentCommands(RegisterModel &model);
 void addGraphicLineCommands(RegisterModel &model);
 

@@ -62,13 +62,24 @@ Reply position(RegisterModel &m, const Bytes &c)
     return Reply::ok();
 }
 
-// 0xA4: the fiscal storage's own commands, answered from their stream; 0x20 only wakes it.
+// 0xA4: the fiscal storage's own commands, answered from their stream; 0x20 only
+// wakes it; 0x3A tells the documents not yet delivered to the operator: their
+// count (2 bytes) and the first one's number (4 bytes), low bytes first.
 Reply storageCommand(RegisterModel &m, const Bytes &c)
 {
+    enum : uint8_t { Wake = 0x20, Undelivered = 0x3A };
     if (c.size() < 2)
         return Reply::error(BadData);
-    if (c[1] == 0x20)
+    if (c[1] == Wake)
         return Reply::ok();
+    if (c[1] == Undelivered) {
+        uint32_t count = 0, first = 0;
+        for (const auto &d : m.state().relay.documents)
+            if (!d.delivered && count++ == 0)
+                first = d.number;
+        return Reply::ok({uint8_t(count), uint8_t(count >> 8), uint8_t(first), uint8_t(first >> 8),
+                          uint8_t(first >> 16), uint8_t(first >> 24)});
+    }
     const std::deque<Bytes> &answers = m.state().streams[Cmd::StorageCommand];
     return Reply::ok(answers.empty() ? Bytes() : answers.front());
 }

@@ -1,5 +1,7 @@
 #include "fakeofdserver.h"
 
+#include "operatormessage.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -52,6 +54,43 @@ void FakeOfdServer::drop()
         ::shutdown(fd, SHUT_RDWR);
 }
 
+std::vector<uint32_t> FakeOfdServer::acknowledged() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return acknowledged_;
+}
+
+void FakeOfdServer::answer(int fd, const std::string &bytes)
+{
+    namespace message = regnemu::operatormessage;
+    const Answer mode = answer_;
+    if (mode == Answer::None)
+        return;
+    pending_ += bytes;
+    uint32_t number = 0;
+    while (message::takeDocument(pending_, number)) {
+        ++documents_;
+        const regnemu::Bytes ack = message::acknowledgement(mode == Answer::WrongAck ? number + 1 : number);
+        switch (mode) {
+        case Answer::Acknowledge:
+        case Answer::WrongAck:
+            ::send(fd, ack.data(), ack.size(), MSG_NOSIGNAL);
+            if (mode == Answer::Acknowledge) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                acknowledged_.push_back(number);
+            }
+            break;
+        case Answer::CutAck:
+            ::send(fd, ack.data(), ack.size() / 2, MSG_NOSIGNAL);
+            drop();
+            return;
+        default:
+            drop();
+            return;
+        }
+    }
+}
+
 void FakeOfdServer::serve()
 {
     while (!stop_) {
@@ -62,6 +101,7 @@ void FakeOfdServer::serve()
         if (fd < 0) {
             const int accepted = ::accept(listener_, nullptr, nullptr);
             if (accepted >= 0) {
+                pending_.clear();
                 client_ = accepted;
                 ++accepted_;
             }
@@ -70,8 +110,11 @@ void FakeOfdServer::serve()
         char buffer[4096];
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n > 0) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            received_.append(buffer, size_t(n));
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                received_.append(buffer, size_t(n));
+            }
+            answer(fd, std::string(buffer, size_t(n)));
         } else {
             client_ = -1;
             ::close(fd);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -28,8 +29,20 @@ public:
     // Closes the current connection, after what was sent.
     void drop();
 
+    // What the server does with each whole document the register sends (the
+    // emulated register's format): nothing, as by default; acknowledge it;
+    // drop the connection without a word; send the first bytes of the
+    // acknowledgement and drop; acknowledge another document.
+    enum class Answer { None, Acknowledge, DropBeforeAck, CutAck, WrongAck };
+    void answerDocuments(Answer answer) { answer_ = answer; }
+    // Whole documents received, and the numbers of those acknowledged, in order.
+    int documents() const { return documents_; }
+    std::vector<uint32_t> acknowledged() const;
+
 private:
     void serve();
+    // Serving thread: the documents' answers.
+    void answer(int fd, const std::string &bytes);
 
     int listener_ = -1;
     int port_ = 0;
@@ -38,5 +51,10 @@ private:
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
     std::string received_;
+    std::atomic<Answer> answer_{Answer::None};
+    std::atomic<int> documents_{0};
+    // The current connection's bytes not yet read as a document.
+    std::string pending_;
+    std::vector<uint32_t> acknowledged_;
     std::thread thread_;
 };
