@@ -5,6 +5,7 @@
 
 #include "emulink.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 

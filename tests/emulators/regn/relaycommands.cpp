@@ -6,6 +6,8 @@
 #include "operatormessage.h"
 #include "registermodel.h"
 
+#include <algorithm>
+
 namespace regnemu {
 
 namespace {
