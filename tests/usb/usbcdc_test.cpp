@@ -294,7 +294,8 @@ TEST(UsbQueuedPort, AnEarlyErrorIsIgnoredALaterOneLosesTheLink)
     EXPECT_TRUE(handler.codes().empty());
 
     usb.unplug(device, -4);
-    ASSERT_TRUE(waitUntil([&] { return port.isConnectionLost(); }));
+    // The reader marks the link lost before it tells the handler.
+    ASSERT_TRUE(waitUntil([&] { return port.isConnectionLost() && !handler.codes().empty(); }));
     EXPECT_EQ(handler.codes(), std::vector<int>{-21});
     EXPECT_EQ(log.starting("usb read error = "), std::vector<std::string>{"usb read error = -4"});
 }
@@ -459,7 +460,8 @@ TEST(OvraUsbPort, ForwardsToItsInnerPortAndKeepsTheTimeoutsForTheNextOne)
     port.setErrorHandler(&handler);
     settle(usb, device, *port.innerPort());
     usb.unplug(device, -4);
-    ASSERT_TRUE(waitUntil([&] { return port.isConnectionLost(); }));
+    // The reader marks the link lost before it tells the handler.
+    ASSERT_TRUE(waitUntil([&] { return port.isConnectionLost() && !handler.codes().empty(); }));
     EXPECT_EQ(handler.codes(), std::vector<int>{-21});
     EXPECT_EQ(port.close(), 0);
     EXPECT_FALSE(port.enabled());
