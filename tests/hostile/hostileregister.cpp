@@ -8,7 +8,6 @@ namespace {
 // As many silent answers as any bounded call can ask for.
 constexpr int kSilentForever = 1 << 20;
 constexpr int kAccessPassword = 30;
-constexpr int kInterfaceVersion = 15;
 
 std::wstring widen(const std::string &s)
 {

@@ -20,6 +20,8 @@ enum class Wire { V2Pty, V3Tcp };
 constexpr int kPlainModel = 27;
 constexpr int kCardModel = 52;
 constexpr int kStorageModel = 57;
+// The interface version the tests ask CreateRegnInterface for.
+constexpr int kInterfaceVersion = 15;
 
 class HostileRegister
 {

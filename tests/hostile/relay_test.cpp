@@ -7,6 +7,7 @@
 #include "fakeofdserver.h"
 #include "hostileregister.h"
 #include "objecttest.h"
+#include "regnhex.h"
 #include "waituntil.h"
 
 #include <gtest/gtest.h>
@@ -87,10 +88,9 @@ struct Rig {
         reg.regn->put_CommandBuffer(L"3A");
         if (reg.regn->RunFNCommand() != 0)
             return -1;
-        const std::wstring answer = textOf([&](wchar_t *b, int n) { return reg.regn->get_AnswerBuffer(b, n); });
-        return answer.size() >= 5 ? std::stoi(answer.substr(3, 2), nullptr, 16) * 256 +
-                                        std::stoi(answer.substr(0, 2), nullptr, 16)
-                                  : -1;
+        const std::wstring bytes = Nox::Regn::Hex::fromSpaced(
+            textOf([&](wchar_t *b, int n) { return reg.regn->get_AnswerBuffer(b, n); }), 0);
+        return bytes.size() >= 2 ? int(bytes[0]) | int(bytes[1]) << 8 : -1;
     }
 };
 

@@ -130,7 +130,7 @@ TEST(SecondThread, IsRefusedWhileACallRunsAndTheRunningCallKeepsItsResult)
         EXPECT_EQ(model, kPlainModel);
 
         // The mark is that thread's and that object's only.
-        IRegn *other = CreateRegnInterface(15);
+        IRegn *other = CreateRegnInterface(kInterfaceVersion);
         ASSERT_NE(other, nullptr);
         EXPECT_EQ(outcomeOf(*other).code, 0);
         ReleaseRegnInterface(&other);
@@ -145,7 +145,7 @@ TEST(SecondThread, IsRefusedWhileACallRunsAndTheRunningCallKeepsItsResult)
 // read back is one of those written, never a mix of them.
 TEST(SecondThread, CallsThatMeetAreWholeOrRefusedNeverMixed)
 {
-    IRegn *regn = CreateRegnInterface(15);
+    IRegn *regn = CreateRegnInterface(kInterfaceVersion);
     ASSERT_NE(regn, nullptr);
     const std::wstring texts[2] = {std::wstring(300, L'а'), std::wstring(500, L'б')};
     auto hammer = [&](int own) {

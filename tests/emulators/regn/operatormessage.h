@@ -46,12 +46,18 @@ inline Bytes acknowledgement(uint32_t number)
     return out;
 }
 
+// Whether what arrived so far starts as a document does ("DOC" or its beginning).
+inline bool startsDocument(const std::string &stream)
+{
+    const size_t compared = std::min<size_t>(3, stream.size());
+    return stream.compare(0, compared, "DOC", compared) == 0;
+}
+
 // Takes one whole document off the front of what arrived: false while none is
 // complete. Bytes that cannot begin a document are dropped.
 inline bool takeDocument(std::string &stream, uint32_t &number)
 {
-    while (!stream.empty() && stream.compare(0, std::min<size_t>(3, stream.size()), "DOC", 0,
-                                             std::min<size_t>(3, stream.size())) != 0)
+    while (!stream.empty() && !startsDocument(stream))
         stream.erase(0, 1);
     if (stream.size() < HeadBytes)
         return false;

@@ -215,7 +215,6 @@ public:
             bool agreed = false;  // the host asked for the version
             int current = -1;     // the document under way
             Bytes answer;         // the operator's answer to it so far
-            std::vector<Bytes> fromHost;  // every unit the host sent: tag, length, value
             // Sends one pushed message (0xDA and a unit) to the host; set by
             // whoever runs the emulator.
             std::function<void(const Bytes &)> push;

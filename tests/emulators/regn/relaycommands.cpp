@@ -131,9 +131,7 @@ Reply relayCommand(RegisterModel &m, const Bytes &c)
     while (at < c.size()) {
         if (at + 2 > c.size() || at + 2 + c[at + 1] > c.size())
             return Reply::error(kBadData);
-        const Bytes value(c.begin() + long(at + 2), c.begin() + long(at + 2 + c[at + 1]));
-        r.fromHost.push_back(Bytes(c.begin() + long(at), c.begin() + long(at + 2 + c[at + 1])));
-        onUnit(r, c[at], value);
+        onUnit(r, c[at], Bytes(c.begin() + long(at + 2), c.begin() + long(at + 2 + c[at + 1])));
         at += 2 + c[at + 1];
     }
     return Reply::ok();

@@ -70,23 +70,20 @@ void FakeOfdServer::answer(int fd, const std::string &bytes)
     uint32_t number = 0;
     while (message::takeDocument(pending_, number)) {
         ++documents_;
+        if (mode == Answer::DropBeforeAck) {
+            drop();
+            return;
+        }
         const regnemu::Bytes ack = message::acknowledgement(mode == Answer::WrongAck ? number + 1 : number);
-        switch (mode) {
-        case Answer::Acknowledge:
-        case Answer::WrongAck:
-            ::send(fd, ack.data(), ack.size(), MSG_NOSIGNAL);
-            if (mode == Answer::Acknowledge) {
-                std::lock_guard<std::mutex> lock(mutex_);
-                acknowledged_.push_back(number);
-            }
-            break;
-        case Answer::CutAck:
+        if (mode == Answer::CutAck) {
             ::send(fd, ack.data(), ack.size() / 2, MSG_NOSIGNAL);
             drop();
             return;
-        default:
-            drop();
-            return;
+        }
+        ::send(fd, ack.data(), ack.size(), MSG_NOSIGNAL);
+        if (mode == Answer::Acknowledge) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            acknowledged_.push_back(number);
         }
     }
 }
