@@ -25,6 +25,8 @@ extern const ValueMapEntry discountMode[];
 extern const ValueMapEntry onOff[];
 // Plain numbers 0 to 3.
 extern const ValueMapEntry choices[];
+// Link speeds of the register's first port.
+extern const ValueMapEntry portSpeeds[];
 }  // namespace ValueMaps
 }  // namespace Regn
 }  // namespace Nox

@@ -180,7 +180,7 @@ const Trfk values[] = {
     {215, 25, 1, 16, 2, 0, ValueMaps::onOff},
     {54, 21, 1, 15, 2, 0, ValueMaps::onOff},
     {31, 20, 1, 32, 2, 0, ValueMaps::choices},
-    {34, 20, 1, 35, 2, 0, ValueMaps::choices},
+    {34, 20, 1, 35, 2, 0, ValueMaps::portSpeeds},
     {32, 20, 1, 33, 2, 0, ValueMaps::choices},
     {35, 20, 1, 36, 2, 0, ValueMaps::choices},
     {33, 20, 1, 34, 2, 0, ValueMaps::choices},

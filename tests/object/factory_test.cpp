@@ -10,6 +10,7 @@
 #include "ovradrv.h"
 #include "ovradrvnew.h"
 #include "paramnames.h"
+#include "settings.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,30 @@ TEST(Factory, EveryModelsListsKeepTheirBounds)
         for (const Nox::Regn::Trfk *c = tables->captionList; c->id != -1; ++c)
             EXPECT_EQ(c->map, nullptr) << c->id;
     }
+}
+
+// The driver reconnects at the speed a text of value 34 names: every text a
+// speed the serial port opens at, every such speed offered once.
+TEST(Factory, EveryModelsPortSpeedNamesTheSerialPortsSpeeds)
+{
+    std::wstring speeds;
+    for (int speed : com_port_speed_array)
+        speeds += std::to_wstring(speed) + L" бод;";
+    int withSpeed = 0;
+    for (int i = 0; i < Factory::kModelCount; ++i) {
+        const Factory::DriverDesc &row = Factory::rows()[i];
+        Nox::Regn::Ovra::OvraDrv driver(row.model, row.flags, row.tables, new Nox::Regn::Ovra::Ovra20Protocol);
+        const Nox::Regn::Trfk *speed = driver.getTrfk(kValueList, 34);
+        if (!speed)
+            continue;
+        ++withSpeed;
+        ASSERT_NE(speed->map, nullptr) << row.model;
+        std::wstring texts;
+        for (const Nox::Regn::ValueMapEntry *pair = speed->map; pair->value != -1; ++pair)
+            texts += std::wstring(pair->text) + L";";
+        EXPECT_EQ(utf8(texts), utf8(speeds)) << row.model;
+    }
+    EXPECT_EQ(withSpeed, Factory::kModelCount);
 }
 
 TEST(Factory, TwoThreadsFillTheModelMapOnce)

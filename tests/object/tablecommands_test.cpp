@@ -272,3 +272,72 @@ TEST_F(LinkSpeed, AFailedReconnectionFailsTheCommand)
     EXPECT_EQ(model.field(Table, 34, Field), Bytes{0x02});
     EXPECT_EQ(baudRate(), L"9600");
 }
+
+namespace {
+
+// The shipped model tables against the register on a pseudo-terminal that
+// switches its port as the register does: answered only at its own speed.
+enum { PortTable = 20, PortRow = 1, PortSpeedField = 35 };
+enum PortSpeedCode { Code9600 = 3, Code19200 = 4 };
+
+struct ShippedModel {
+    int model;
+    const char *kind;
+};
+void PrintTo(const ShippedModel &m, std::ostream *out)
+{
+    *out << "model " << m.model;
+}
+
+class ShippedLinkSpeed : public ::testing::TestWithParam<ShippedModel>
+{
+protected:
+    void SetUp() override
+    {
+        model.setField(PortTable, PortRow, PortSpeedField, {Code9600});
+        model.setStream(regnemu::Cmd::DeviceMetrics,
+                        {{0x01, 0x00, uint8_t(GetParam().model), 0x00, 0x00, 0x03, 0x01, 0x00, 0x03, 0x46, 0x8C,
+                          0xA5, 0xE0}});
+        model.edit([this](RM::State &s) { s.portSpeed = [this](int baud) { pty.changeLineSpeed(baud); }; });
+        pty.setLineSpeed(9600);
+        Settings settings;
+        settings.set(L"Model", GetParam().model).set(L"Protocol", 1).set(L"AccessPassword", 0);
+        settings.set(L"OfdPort", L"NONE").set(L"BaudRate", 9600);
+        const std::string suffix = pty.ttySuffix();
+        settings.set(L"Port", L"TTY").set(L"TTYSuffix", std::wstring(suffix.begin(), suffix.end()));
+        ASSERT_EQ(regn->put_DeviceSettings(settingsText(settings).c_str()), 0);
+        ASSERT_EQ(regn->put_DeviceEnabled(1), 0) << outcomeOf(*regn).code;
+    }
+    void TearDown() override { regn.reset(); }
+    std::wstring baudRate()
+    {
+        return textOf([&](wchar_t *b, int s) { return regn->get_DeviceSingleSetting(L"BaudRate", b, s); });
+    }
+
+    regnemu::RegisterModel model;
+    regnemu::PtyLink pty;
+    regnemu::V2Emulator emulator{pty, model.responder()};
+    std::unique_ptr<Nox::Regn::Regn> regn{new Nox::Regn::Regn};
+};
+
+}  // namespace
+
+TEST_P(ShippedLinkSpeed, TheNextCommandIsAnsweredAtTheNewSpeed)
+{
+    regn->put_ValuePurpose(34);
+    ASSERT_EQ(regn->GetValue(), 0) << outcomeOf(*regn).code;
+    regn->put_Value(Code19200);
+    ASSERT_EQ(regn->SetValue(), 0) << outcomeOf(*regn).code;
+    EXPECT_EQ(baudRate(), L"19200");
+
+    regn->put_Value(0);
+    ASSERT_EQ(regn->GetValue(), 0) << outcomeOf(*regn).code;
+    double value = 0;
+    regn->get_Value(&value);
+    EXPECT_EQ(value, Code19200);
+    EXPECT_EQ(pty.lineSpeed(), 19200);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryModelList, ShippedLinkSpeed,
+                         ::testing::Values(ShippedModel{27, "Classic"}, ShippedModel{61, "Storage"}),
+                         [](const ::testing::TestParamInfo<ShippedModel> &info) { return info.param.kind; });

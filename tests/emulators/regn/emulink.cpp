@@ -91,9 +91,42 @@ PtyLink::~PtyLink()
     ::close(slave_);
 }
 
+// The speeds the driver's end can be set to, as the terminal names them.
+static int baudOf(speed_t speed)
+{
+    static const struct {
+        speed_t speed;
+        int baud;
+    } speeds[] = {{B1200, 1200},     {B2400, 2400},     {B4800, 4800},     {B9600, 9600},
+                  {B19200, 19200},   {B38400, 38400},   {B57600, 57600},   {B115200, 115200},
+                  {B230400, 230400}, {B460800, 460800}, {B921600, 921600}};
+    for (const auto &s : speeds)
+        if (s.speed == speed)
+            return s.baud;
+    return 0;
+}
+
+bool PtyLink::heard() const
+{
+    const int speed = lineSpeed_;
+    if (speed == 0)
+        return true;
+    termios t{};
+    return ::tcgetattr(slave_, &t) == 0 && baudOf(::cfgetospeed(&t)) == speed;
+}
+
+void PtyLink::exchangeOver()
+{
+    const int speed = pendingSpeed_.exchange(0);
+    if (speed != 0)
+        lineSpeed_ = speed;
+}
+
 bool PtyLink::readByte(uint8_t &b, int ms)
 {
     if (!pollIn(master_, ms) || ::read(master_, &b, 1) != 1)
+        return false;
+    if (!heard())
         return false;
     recordReceived(b);
     return true;

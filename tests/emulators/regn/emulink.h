@@ -22,6 +22,12 @@ public:
     virtual void write(const Bytes &bytes) = 0;
     // Ends the current connection as a register that lost power would (TCP only).
     virtual void dropConnection() {}
+    // The register's port switches to this speed (baud) once the exchange under
+    // way is over, as the register does after a change of its port's speed
+    // (pseudo-terminal only).
+    virtual void changeLineSpeed(int) {}
+    // Called by the emulator between exchanges.
+    virtual void exchangeOver() {}
     // Everything written towards the driver so far, in order.
     Bytes written() const;
     // Everything the driver sent, in order.
@@ -51,11 +57,22 @@ public:
     std::string ttySuffix() const { return slavePath_.substr(5); }
     // A descriptor on the slave, for checking the terminal options the driver set.
     int slaveFd() const { return slave_; }
+    // The register's speed: bytes sent while the driver's end is set to
+    // another speed are noise it cannot make out. 0, the start: every speed
+    // is heard.
+    void setLineSpeed(int baud) { lineSpeed_ = baud; }
+    int lineSpeed() const { return lineSpeed_; }
+    void changeLineSpeed(int baud) override { pendingSpeed_ = baud; }
+    void exchangeOver() override;
 
 private:
+    bool heard() const;
+
     int master_ = -1;
     int slave_ = -1;
     std::string slavePath_;
+    std::atomic<int> lineSpeed_{0};
+    std::atomic<int> pendingSpeed_{0};
 };
 
 // Loopback TCP server; accepts one driver connection at a time, again after a drop.

@@ -162,6 +162,10 @@ public:
         int lastCommand = 0, lastAnswerCode = 0, lastError = 0;
         // Settings tables: the field's bytes by table, row and field; the size is its width.
         std::map<std::tuple<int, int, int>, Bytes> fields;
+        // When set, called (lock held) with the speed in baud when a write of
+        // the first port's speed field names one: the test hands it to the
+        // link (`Link::changeLineSpeed`).
+        std::function<void(int baud)> portSpeed;
         // Data the register hands out piece by piece, by stream; an empty stream
         // answers "no more items".
         std::map<int, std::deque<Bytes>> streams;

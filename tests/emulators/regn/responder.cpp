@@ -48,6 +48,7 @@ void Emulator::start()
             if (dropWanted_.exchange(false))
                 link_.dropConnection();
             serve();
+            link_.exchangeOver();
         }
     });
 }

@@ -9,6 +9,10 @@ using Cmd::ReadField;
 using Cmd::WriteField;
 enum TableError { BadCommand = 0x01, NoSuchField = 0x02, WrongWidth = 0x03 };
 constexpr size_t kAddressBytes = 5;
+// The first port's speed: where the register keeps it and the speed each
+// code stands for.
+const std::tuple<int, int, int> kPortSpeedField{20, 1, 35};
+const int kPortSpeeds[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800, 921600};
 
 std::tuple<int, int, int> addressOf(const Bytes &c)
 {
@@ -52,6 +56,11 @@ Reply writeField(RegisterModel &m, const Bytes &c)
         return Reply::error(WrongWidth);
     field->second.assign(c.begin() + kAddressBytes, c.end());
     storeReferences(field->second);
+    if (field->first == kPortSpeedField && m.state().portSpeed) {
+        const long long code = fromBcd(field->second, 0, field->second.size());
+        if (code >= 0 && code < (long long)(sizeof kPortSpeeds / sizeof kPortSpeeds[0]))
+            m.state().portSpeed(kPortSpeeds[code]);
+    }
     return Reply::ok();
 }
 
