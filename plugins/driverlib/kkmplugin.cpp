@@ -148,7 +148,7 @@ QDomDocument KkmPluginDevice::runOnPort(const QString &element, const DriverRun 
 
 QDomDocument KkmPluginDevice::runOnLink(const QString &element, const DriverRun &run, const DriverRestore &restore)
 {
-    try {
+    return guarded(element, [&] {
         QMap<QString, QString> values;
         run(*driver, values);
         int code = 0;
@@ -161,6 +161,13 @@ QDomDocument KkmPluginDevice::runOnLink(const QString &element, const DriverRun 
         if (code != 0)
             values.clear();
         return QControlProtocol::compileAnswerByRequest(QString::number(code), text, element, values);
+    });
+}
+
+QDomDocument KkmPluginDevice::guarded(const QString &element, const std::function<QDomDocument()> &body)
+{
+    try {
+        return body();
     } catch (const std::exception &e) {
         return exceptionAnswer(element, QString::fromLocal8Bit(e.what()));
     } catch (...) {

@@ -157,6 +157,8 @@ private:
     QDomDocument invalidValue(const QString &element) const;
     // The calls after openPort succeeded.
     QDomDocument runOnLink(const QString &element, const DriverRun &run, const DriverRestore &restore);
+    // The answer the body builds, or the exception answer when the driver throws.
+    QDomDocument guarded(const QString &element, const std::function<QDomDocument()> &body);
     // The last fiscal document; `asked` below 0 takes whichever it is.
     QDomDocument fiscalDocument(const QString &title, const QString &element, const QString &numberKey,
                                 const QString &signKey, qint64 asked);

@@ -5,6 +5,7 @@
 #include <QtDebug>
 #include <string>
 
+#include "../common/qcontrolprotocol.h"
 #include "iregn.h"
 #include "regntypes.h"
 
@@ -50,13 +51,24 @@ QDomDocument KkmPluginDevice::RepeatDocument()
                         [](IRegn &regn, Values &) { regn.PrintLastCheckCopy(); });
 }
 
+// Each line's result is read after it; the first that fails ends the feed.
 QDomDocument KkmPluginDevice::FeedDocument(qint8 lines, QKkmDefines::DocumentType)
 {
-    return runOperation(QStringLiteral("ПРОТЯЖКА"), QStringLiteral("FeedDocument"), [lines](IRegn &regn, Values &) {
-        if (!ok(regn.put_Caption(L"")))
-            return;
-        for (int i = 0; i < lines && ok(regn.PrintString()); ++i) {
+    const QString element = QStringLiteral("FeedDocument");
+    qCritical().noquote() << QStringLiteral("Команда <ПРОТЯЖКА>");
+    if (openPort() != 0)
+        return noLink(element);
+    return guarded(element, [&] {
+        driver->put_Caption(L"");
+        // No line fed: nothing to report, not even "no errors".
+        int code = 0;
+        QString text;
+        for (int i = 0; i < lines && code == 0; ++i) {
+            driver->PrintString();
+            readStatus(*driver, code, text);
         }
+        lastCommandTime = now();
+        return QControlProtocol::compileAnswerByRequest(QString::number(code), text, element);
     });
 }
 
@@ -69,12 +81,27 @@ QDomDocument KkmPluginDevice::PrintTextLine(const QString &text, QKkmDefines::Do
 QDomDocument KkmPluginDevice::PrintTextLineLong(const QString &text, QKkmDefines::DocumentType)
 {
     const QString title = QStringLiteral("ПЕЧАТЬ ТЕКСТА");
-    return runOperation(title, QStringLiteral("PrintTextLineLong"), [&](IRegn &regn, Values &) {
-        // Empty pieces are empty lines; the first line that fails ends the text.
-        for (const QString &line : text.split(lineBreak, Qt::KeepEmptyParts, Qt::CaseSensitive))
-            if (!printWith(regn, line, &IRegn::PrintString))
-                return;
+    const QString element = QStringLiteral("PrintTextLineLong");
+    qCritical().noquote() << QStringLiteral("Команда <%1>").arg(title);
+    if (openPort() != 0)
+        return noLink(element);
+    return guarded(element, [&] {
+        int code = 0;
+        QString description;
+        // Empty pieces are empty lines.
+        for (const QString &piece : text.split(lineBreak, Qt::KeepEmptyParts, Qt::CaseSensitive)) {
+            const std::wstring caption = piece.toStdWString();
+            driver->put_Caption(caption.c_str());
+            driver->PrintString();
+            readStatus(*driver, code, description);
+            // The first line that fails ends the text; the text is not done,
+            // so the last-command time stays.
+            if (code != 0)
+                return QControlProtocol::compileAnswerByRequest(QString::number(code), description, element);
+        }
+        lastCommandTime = now();
         qCritical().noquote() << QStringLiteral("Команда <%1> finished").arg(title);
+        return QControlProtocol::compileAnswerByRequest(QStringLiteral("0"), description, element);
     });
 }
 
@@ -136,7 +163,7 @@ QDomDocument KkmPluginDevice::ContinuePrint()
 
 QDomDocument KkmPluginDevice::LoadImageLine(quint8, const QByteArray &)
 {
-    return unsupported(QStringLiteral("LoadImage"), QStringLiteral("ЗАГРУЗКА СТРОКИ ИЗОБРАЖЕНИЯ"));
+    return unsupported(QStringLiteral("LoadImageLine"), QStringLiteral("ЗАГРУЗКА СТРОКИ ИЗОБРАЖЕНИЯ"));
 }
 
 QDomDocument KkmPluginDevice::PrintImage(quint8, quint8)

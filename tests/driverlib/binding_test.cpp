@@ -82,7 +82,7 @@ TEST(DriverLibPluginBinding, UnsupportedOperationsAnswerAtOnceWithoutTheRegister
         {plugin.StartDoCorrectionCheck(), "StartDoCorrectionCheck"},
         {plugin.OpenSessionFN(), "OpenSessionFN"},
         {plugin.ContinuePrint(), "ContinuePrint"},
-        {plugin.LoadImageLine(1, QByteArray(4, 'x')), "LoadImage"},
+        {plugin.LoadImageLine(1, QByteArray(4, 'x')), "LoadImageLine"},
         {plugin.PrintImage(1, 2), "PrintImage"},
     };
     for (const auto &c : cases) {

@@ -2,12 +2,16 @@
 // become in the answers, and where a run stops when one of its calls fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "driverlib/kkmplugin.h"
 #include "fakeregncontrol.h"
 #include "pluginbed.h"
 #include "qstringprint.h"
+#include "waituntil.h"
 
 namespace {
 
@@ -241,6 +245,7 @@ TEST(DriverLibPluginOperations, LongTextStopsAtTheFailingLine)
 
     fakeRegnOnline();
     fakeRegn().queueResults("PrintString", {0, -1});
+    fakeRegn().queueNumbers("get_ResultCode", {{0}});
     fakeRegn().setNumbers("get_ResultCode", {-3807});
     fakeRegn().setText("get_ResultDescription", L"Нет бумаги");
     MessageLog failing;
@@ -252,6 +257,58 @@ TEST(DriverLibPluginOperations, LongTextStopsAtTheFailingLine)
         captions.push_back(call.args);
     EXPECT_EQ(captions, (std::vector<std::wstring>{L"\"A\"", L"\"\""}));
     EXPECT_FALSE(failing.contains(QStringLiteral("Команда <ПЕЧАТЬ ТЕКСТА> finished")));
+}
+
+// A long text whose line fails is not done: the port's idle time still
+// counts from before it, so the port is left six seconds after that.
+TEST(DriverLibPluginOperations, FailingLongTextLeavesTheLastCommandTime)
+{
+    const struct {
+        const char *name;
+        std::vector<std::vector<double>> codes;
+        bool released;
+    } cases[] = {
+        {"printed whole", {{0}, {0}, {0}}, false},
+        {"second line fails", {{0}, {-3807}}, true},
+    };
+    KkmPluginDevice plugin(fakeRegnPath());
+    std::atomic<qint64> clockMs{QDateTime::currentMSecsSinceEpoch()};
+    plugin.setClock([&] { return QDateTime::fromMSecsSinceEpoch(clockMs); });
+    const QString release = QStringLiteral("Освобождаю порт для другой программы");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fakeRegnOnline();
+        fakeRegn().queueNumbers("get_ResultCode", c.codes);
+        fakeRegn().blockNext("PrintString");
+        const qint64 start = clockMs;
+        std::thread print([&] { plugin.PrintTextLineLong(QStringLiteral("A#kkm_br##kkm_br#B"), {}); });
+        // The first line takes three seconds.
+        EXPECT_TRUE(waitUntil([] { return fakeRegn().blockedCalls() == 1; }));
+        clockMs = start + 3000;
+        fakeRegn().unblock();
+        print.join();
+
+        clockMs = start + KkmPluginDevice::IdleReleaseMs;
+        MessageLog messages;
+        plugin.checkPortState();
+        EXPECT_EQ(messages.contains(release), c.released);
+    }
+}
+
+// Nothing fed, nothing to report: the empty text, not the driver's "no errors".
+TEST(DriverLibPluginOperations, FeedOfNoLineAnswersTheEmptyText)
+{
+    KkmPluginDevice plugin(fakeRegnPath());
+    for (int lines : {0, -2, 1}) {
+        SCOPED_TRACE(lines);
+        fakeRegnOnline();
+        fakeRegn().setText("get_ResultDescription", L"Ошибок нет");
+        const Answer answer = answerOf(plugin.FeedDocument(qint8(lines), {}));
+        EXPECT_EQ(answer.element, "FeedDocument");
+        EXPECT_EQ(answer.id, "0");
+        EXPECT_EQ(answer.text, lines > 0 ? "Ошибок нет" : "");
+        EXPECT_EQ(fakeRegn().callsOf("PrintString").size(), size_t(std::max(lines, 0)));
+    }
 }
 
 // The fiscal property's value may be a buyer's address: the log names its
