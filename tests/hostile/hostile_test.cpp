@@ -26,6 +26,9 @@ const std::string logFolder = logIntoTempFolder(3);
 
 // A two-byte register error code that no table of the driver holds.
 constexpr int kUnlistedError = 0x7FFE;
+// The register's error 1, as the driver names it: "Контрольная лента
+// обработана без ошибок".
+constexpr int kRegisterError1 = -3833;
 
 std::wstring hex(const Bytes &bytes)
 {
@@ -190,31 +193,53 @@ struct Fault {
     bool tcpOnly;
     // The code the caller gets; 0: any error.
     int code;
+    // What the register holds for the fault, before the family's set-up.
+    std::function<void(HostileRegister &, const Family &)> prepare;
 };
+
+// The status answer, or for the status the drawer's cash.
+void otherAnswer(FaultPlan &p, const Family &f)
+{
+    p.add(f.command, FaultPlan::OtherAnswer, f.command == 0x3F ? 0x4D : 0x3F, f.skip);
+}
+
+// The other answer's second byte not 0: the status names cashier 1 (0x01),
+// the drawer holds 10^10 roubles (BCD 0x01 first).
+void secondByteOne(HostileRegister &r, const Family &f)
+{
+    if (f.command == 0x3F) {
+        r.model.setCashSumm(1000000000000LL);
+        return;
+    }
+    const RM::Handler status = r.model.handler(0x3F);
+    r.model.on(0x3F, [status](RM &m, const Bytes &c) {
+        regnemu::Reply reply = status(m, c);
+        reply.bytes.at(1) = 0x01;
+        return reply;
+    });
+}
 
 const std::vector<Fault> &faults()
 {
     static const std::vector<Fault> all = {
         {"CutBeforeItsErrorByte",
          [](FaultPlan &p, const Family &f) { p.add(f.command, FaultPlan::CutShort, 1, f.skip); }, false, true,
-         false, Result::BadDeviceData},
+         false, Result::BadDeviceData, {}},
         {"CutInsideItsData",
          [](FaultPlan &p, const Family &f) { p.add(f.command, FaultPlan::CutShort, f.cutInto, f.skip); }, true,
-         true, false, Result::BadDeviceData},
-        {"AnotherCommandsAnswer",
-         [](FaultPlan &p, const Family &f) {
-             // The status answer, or for the status the drawer's cash (none
-             // here, so its second byte cannot pass for a refusal).
-             p.add(f.command, FaultPlan::OtherAnswer, f.command == 0x3F ? 0x4D : 0x3F, f.skip);
-         },
-         false, true, false, Result::BadDeviceData},
+         true, false, Result::BadDeviceData, {}},
+        // The link layer reads the other answer's second byte as the
+        // register's error first: only a 0 there leaves the answer to be
+        // found wrong.
+        {"AnotherCommandsAnswer", otherAnswer, false, true, false, Result::BadDeviceData, {}},
+        {"AnotherCommandsAnswerWithItsSecondByteOne", otherAnswer, false, true, false, kRegisterError1, secondByteOne},
         {"UnlistedErrorCode",
          [](FaultPlan &p, const Family &f) { p.add(f.command, FaultPlan::ErrorCode, kUnlistedError, f.skip); },
-         false, true, false, Result::Unknown},
+         false, true, false, Result::Unknown, {}},
         {"SilentOnceTaken",
-         [](FaultPlan &p, const Family &f) { p.add(f.command, FaultPlan::Silenced, 0, f.skip); }, false, false, false, 0},
+         [](FaultPlan &p, const Family &f) { p.add(f.command, FaultPlan::Silenced, 0, f.skip); }, false, false, false, 0, {}},
         {"LineDropped",
-         [](FaultPlan &p, const Family &f) { p.add(f.command, FaultPlan::Unplugged, 0, f.skip); }, false, false, true, 0},
+         [](FaultPlan &p, const Family &f) { p.add(f.command, FaultPlan::Unplugged, 0, f.skip); }, false, false, true, 0, {}},
     };
     return all;
 }
@@ -267,6 +292,8 @@ TEST_P(HostileAnswers, ErrorCodeNothingClaimedThenTheCallWorks)
     const Fault &fault = faults()[GetParam().fault];
     HostileRegister r(GetParam().wire, family.model);
     ASSERT_TRUE(r.enabled) << utf8(outcomeOf(*r.regn).description);
+    if (fault.prepare)
+        fault.prepare(r, family);
     family.setUp(r);
     if (HasFatalFailure())
         return;
