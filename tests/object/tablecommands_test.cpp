@@ -199,22 +199,43 @@ private:
     int speed_ = 0;
 };
 
-class LinkSpeed : public ::testing::Test
+// A driver object of the model on the register of a pseudo-terminal, over
+// link protocol version 2.
+class PtyRegister
+{
+protected:
+    // Configures the object at the speed and enables it.
+    void connect(int modelNumber, int baud)
+    {
+        model.setStream(regnemu::Cmd::DeviceMetrics,
+                        {{0x01, 0x00, 57, 0x00, 0x00, 0x03, 0x01, 0x00, 0x03, 0x46, 0x8C, 0xA5, 0xE0}});
+        Settings settings;
+        settings.set(L"Model", modelNumber).set(L"Protocol", 1).set(L"AccessPassword", 0).set(L"OfdPort", L"NONE");
+        const std::string suffix = pty.ttySuffix();
+        settings.set(L"Port", L"TTY").set(L"TTYSuffix", std::wstring(suffix.begin(), suffix.end()));
+        settings.set(L"BaudRate", baud);
+        ASSERT_EQ(regn->put_DeviceSettings(settingsText(settings).c_str()), 0);
+        ASSERT_EQ(regn->put_DeviceEnabled(1), 0) << outcomeOf(*regn).code;
+    }
+    std::wstring baudRate()
+    {
+        return textOf([&](wchar_t *b, int s) { return regn->get_DeviceSingleSetting(L"BaudRate", b, s); });
+    }
+
+    regnemu::RegisterModel model;
+    regnemu::PtyLink pty;
+    regnemu::V2Emulator emulator{pty, model.responder()};
+    std::unique_ptr<Nox::Regn::Regn> regn{new Nox::Regn::Regn};
+};
+
+class LinkSpeed : public ::testing::Test, protected PtyRegister
 {
 protected:
     void SetUp() override
     {
         Nox::Regn::Factory::setTestMaker(kModel, [this](int m, int) { return new SpeedDriver(m, refuseNewSpeed); });
         model.setField(Table, 34, Field, {0x01});
-        model.setStream(regnemu::Cmd::DeviceMetrics,
-                        {{0x01, 0x00, 57, 0x00, 0x00, 0x03, 0x01, 0x00, 0x03, 0x46, 0x8C, 0xA5, 0xE0}});
-        Settings settings;
-        settings.set(L"Model", kModel).set(L"Protocol", 1).set(L"AccessPassword", 0).set(L"OfdPort", L"NONE");
-        const std::string suffix = pty.ttySuffix();
-        settings.set(L"Port", L"TTY").set(L"TTYSuffix", std::wstring(suffix.begin(), suffix.end()));
-        settings.set(L"BaudRate", 4800);
-        ASSERT_EQ(regn->put_DeviceSettings(settingsText(settings).c_str()), 0);
-        ASSERT_EQ(regn->put_DeviceEnabled(1), 0) << outcomeOf(*regn).code;
+        connect(kModel, 4800);
     }
     void TearDown() override
     {
@@ -227,16 +248,8 @@ protected:
         EXPECT_EQ(tcgetattr(pty.slaveFd(), &t), 0);
         return cfgetospeed(&t);
     }
-    std::wstring baudRate()
-    {
-        return textOf([&](wchar_t *b, int s) { return regn->get_DeviceSingleSetting(L"BaudRate", b, s); });
-    }
 
     bool refuseNewSpeed = false;
-    regnemu::RegisterModel model;
-    regnemu::PtyLink pty;
-    regnemu::V2Emulator emulator{pty, model.responder()};
-    std::unique_ptr<Nox::Regn::Regn> regn{new Nox::Regn::Regn};
 };
 
 }  // namespace
@@ -289,35 +302,17 @@ void PrintTo(const ShippedModel &m, std::ostream *out)
     *out << "model " << m.model;
 }
 
-class ShippedLinkSpeed : public ::testing::TestWithParam<ShippedModel>
+class ShippedLinkSpeed : public ::testing::TestWithParam<ShippedModel>, protected PtyRegister
 {
 protected:
     void SetUp() override
     {
         model.setField(PortTable, PortRow, PortSpeedField, {Code9600});
-        model.setStream(regnemu::Cmd::DeviceMetrics,
-                        {{0x01, 0x00, uint8_t(GetParam().model), 0x00, 0x00, 0x03, 0x01, 0x00, 0x03, 0x46, 0x8C,
-                          0xA5, 0xE0}});
         model.edit([this](RM::State &s) { s.portSpeed = [this](int baud) { pty.changeLineSpeed(baud); }; });
         pty.setLineSpeed(9600);
-        Settings settings;
-        settings.set(L"Model", GetParam().model).set(L"Protocol", 1).set(L"AccessPassword", 0);
-        settings.set(L"OfdPort", L"NONE").set(L"BaudRate", 9600);
-        const std::string suffix = pty.ttySuffix();
-        settings.set(L"Port", L"TTY").set(L"TTYSuffix", std::wstring(suffix.begin(), suffix.end()));
-        ASSERT_EQ(regn->put_DeviceSettings(settingsText(settings).c_str()), 0);
-        ASSERT_EQ(regn->put_DeviceEnabled(1), 0) << outcomeOf(*regn).code;
+        connect(GetParam().model, 9600);
     }
     void TearDown() override { regn.reset(); }
-    std::wstring baudRate()
-    {
-        return textOf([&](wchar_t *b, int s) { return regn->get_DeviceSingleSetting(L"BaudRate", b, s); });
-    }
-
-    regnemu::RegisterModel model;
-    regnemu::PtyLink pty;
-    regnemu::V2Emulator emulator{pty, model.responder()};
-    std::unique_ptr<Nox::Regn::Regn> regn{new Nox::Regn::Regn};
 };
 
 }  // namespace
