@@ -239,30 +239,31 @@ bool FormDialog::doTest(const PageAction &)
     return code == 0;
 }
 
-// The register names its own model; a model the driver knows replaces the
-// chosen one, so that OK applies what is really attached.
+// The register names its own model; when the driver knows it by another
+// number than the chosen one, the result line says so and the user decides.
 bool FormDialog::checkActualModel(const PageAction &)
 {
     int actual = 0;
     if (link_.getInt(QStringLiteral("Model"), &actual) != 0 || actual <= 0)
         return true;
-    ParameterEditor *model = editor(QStringLiteral("Model"));
+    const ParameterEditor *model = editor(QStringLiteral("Model"));
     const QString chosen = model ? model->value() : link_.setting(QStringLiteral("Model"));
     const QString reported = QString::number(actual);
     if (chosen == reported)
         return true;
-    bool known = false;
-    for (const Choice &choice : link_.settingChoices(QStringLiteral("Model")))
-        known = known || choice.value == reported;
-    if (!known)
+    QString reportedLabel, chosenLabel;
+    for (const Choice &choice : link_.settingChoices(QStringLiteral("Model"))) {
+        if (choice.value == reported)
+            reportedLabel = choice.label;
+        if (choice.value == chosen)
+            chosenLabel = choice.label;
+    }
+    if (reportedLabel.isEmpty())
         return true;
     qCInfo(formdeckLog, "the register is model %d, not %s", actual, qUtf8Printable(chosen));
-    if (!link_.putSetting(QStringLiteral("Model"), reported))
-        return false;
-    if (model) {
-        model->setValue(reported);
-        runChangeLists(model);
-    }
+    const QString note = tr("ККТ сообщает модель «%1», выбрана «%2»")
+                             .arg(reportedLabel, chosenLabel.isEmpty() ? chosen : chosenLabel);
+    setResult(resultText() + QLatin1Char('\n') + note);
     return true;
 }
 

@@ -14,11 +14,22 @@ using Adapter = Nox::UnifiedDriver::AbstractUnifiedDriver;
 
 const QString settingsPage = QStringLiteral("Settings");
 
+bool displayNamed()
+{
+    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY")
+           || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
 // A program without Qt gets an application for the time of the dialog; a
 // program with a windowless one cannot show widgets at all.
 int show(Adapter *driver)
 {
     std::unique_ptr<QApplication> own;
+    if (!QCoreApplication::instance() && !displayNamed()) {
+        // Qt would end the whole process on a missing display.
+        qCWarning(formdeckLog, "no display for the settings dialog");
+        return Formdeck::NoWindowSystem;
+    }
     if (!QCoreApplication::instance()) {
         static int argc = 1;
         static char name[] = "formdeck";

@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QFile>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +92,7 @@ TEST_F(SettingsDialog, TheTestReadsTheNewPortAndOkAppliesIt)
     EXPECT_NE(passed.indexOf("версия"), -1) << "the register's description follows: " << passed.toStdString();
     EXPECT_EQ(setting("IPPort"), emulatorPort);
     EXPECT_NE(settingsText().indexOf(emulatorPort), -1) << settingsText().toStdString();
+    EXPECT_EQ(setting("Model"), "27") << "the register's own model number is only reported";
 }
 
 TEST_F(SettingsDialog, CancelLeavesTheSettingsAsTheyWere)
@@ -145,6 +148,44 @@ TEST_F(SettingsDialog, TheRegisterParametersPageReadsAValueAndWritesTheChangedOn
     EXPECT_EQ(shown, 0);
     EXPECT_EQ(read, "1") << status.toStdString();
     EXPECT_EQ(model.field(LayoutTable, 1, TapeWidthField), regnemu::Bytes{0x02});
+}
+
+// Export writes what the page read; an edited file imported stands in the
+// editors, and OK writes it to the register.
+TEST_F(SettingsDialog, RegisterParametersGoToAFileAndComeBackFromIt)
+{
+    model.setField(LayoutTable, 1, TapeWidthField, {0x01});
+    QTemporaryDir folder;
+    const QString path = folder.filePath("params.txt");
+    QByteArray exported;
+    QString imported;
+    show("Cancel", [&](QWidget *w) {
+        ModalAnswer parameters("Ok");
+        parameters.inspect([&](QWidget *page) {
+            ModalAnswer save("Save");
+            save.fill("fileNameEdit", path);
+            press(page, "Export");
+            EXPECT_TRUE(save.answered()) << save.error().toStdString();
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            exported = file.readAll();
+            file.resize(0);
+            file.write("# edited\nvalue 200=3\nvalue 9999=1\n");
+            file.close();
+
+            ModalAnswer open("Open");
+            open.fill("fileNameEdit", path);
+            press(page, "Import");
+            EXPECT_TRUE(open.answered()) << open.error().toStdString();
+            imported = child<QComboBox>(page, "value200")->currentData().toString();
+            EXPECT_EQ(child<QLabel>(page, "ECRParamsStatus")->text(), "Загружено параметров: 1, нет на странице: 1");
+        });
+        press(w, "ECRParams");
+        EXPECT_TRUE(parameters.answered()) << parameters.error().toStdString();
+    });
+    EXPECT_NE(exported.indexOf("value 200=1\n"), -1) << exported.toStdString();
+    EXPECT_EQ(imported, "3");
+    EXPECT_EQ(model.field(LayoutTable, 1, TapeWidthField), regnemu::Bytes{0x03});
 }
 
 }  // namespace
