@@ -112,6 +112,30 @@ TEST_F(SettingsDialog, CancelLeavesTheSettingsAsTheyWere)
     EXPECT_EQ(setting("Port"), "TCPIP");
 }
 
+TEST_F(SettingsDialog, TheServicePageAndAboutTellWhatTheRegisterIs)
+{
+    QString info, status, about;
+    const int shown = show("Cancel", [&](QWidget *w) {
+        ModalAnswer service("Close");
+        service.inspect([&](QWidget *page) {
+            EXPECT_EQ(page->windowTitle(), "Сервис");
+            info = child<QLabel>(page, "ServiceInfoLine")->text();
+            status = child<QLabel>(page, "ServiceStatus")->text();
+            static_cast<QDialog *>(page)->reject();
+        });
+        press(w, "ServicePage");
+        ModalAnswer box("OK");
+        press(w, "About");
+        EXPECT_TRUE(box.answered()) << box.error().toStdString();
+        about = box.title();
+    });
+    EXPECT_EQ(shown, 0);
+    EXPECT_NE(info.indexOf("версия"), -1) << info.toStdString();
+    EXPECT_TRUE(status.startsWith("[0]")) << status.toStdString();
+    EXPECT_EQ(about, "О программе");
+    EXPECT_EQ(resultCode(), 0);
+}
+
 // Where model 27 keeps the tape width, value 200.
 enum { LayoutTable = 25, TapeWidthField = 1 };
 
