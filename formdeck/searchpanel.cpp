@@ -14,12 +14,13 @@ namespace Formdeck {
 
 namespace {
 
-// Serial ports go by their number, USB registers by a key beginning "USB".
-bool searchable(const Choice &port)
+// Serial ports go by their number, and only those this machine has are
+// tried; USB registers by a key beginning "USB", listed only when present.
+bool searchable(const Choice &port, const QStringList &existingSerial)
 {
     bool number = false;
     port.value.toInt(&number);
-    return number || port.value.startsWith(QLatin1String("USB"));
+    return number ? existingSerial.contains(port.value) : port.value.startsWith(QLatin1String("USB"));
 }
 
 }  // namespace
@@ -61,8 +62,11 @@ SearchPanel::SearchPanel(const DriverLink &link, QWidget *parent) : QWidget(pare
 void SearchPanel::init()
 {
     ports_.clear();
+    QStringList existingSerial;
+    for (const Choice &port : link_.settingChoices(QStringLiteral("ExistedSerial")))
+        existingSerial << port.value;
     for (const Choice &port : link_.settingChoices(QStringLiteral("Port")))
-        if (searchable(port))
+        if (searchable(port, existingSerial))
             ports_.append(port);
     progress_->setRange(0, qMax(1, ports_.size()));
     progress_->setValue(0);

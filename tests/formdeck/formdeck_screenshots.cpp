@@ -1,29 +1,33 @@
 // Screenshots of the settings dialog's four pages, on a driver object in
 // process against the emulated register, as its driver hands them out.
-#include "emulatedregn.h"
 #include "formdialog.h"
+#include "regn.h"
 #include "regndialog.h"
 #include "showpage.h"
+#include "tcpregister.h"
 #include "windowshots.h"
 
 #include <memory>
 
 namespace {
 
-// The register and the driver's view of it, for the program's life.
+// The classic register and the driver's view of it, for the program's life.
 struct Driver {
-    EmulatedRegn reg;
-    Nox::Regn::UnifiedDriver_Regn adapter{reg.regn.get()};
+    Driver()
+    {
+        for (const auto &setting : reg.settings())
+            regn.put_DeviceSingleSetting(setting.first.toStdWString().c_str(), setting.second.toStdWString().c_str());
+        regn.ApplySingleSettings();
+    }
+    EmulatedRegister reg;
+    Nox::Regn::Regn regn;
+    Nox::Regn::UnifiedDriver_Regn adapter{&regn};
     Formdeck::DriverLink link{&adapter};
 };
 
 Driver &driver()
 {
-    static Driver *d = [] {
-        auto *made = new Driver;
-        made->reg.enable();
-        return made;
-    }();
+    static Driver *d = new Driver;
     return *d;
 }
 
