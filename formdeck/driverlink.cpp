@@ -9,6 +9,11 @@ namespace {
 using Adapter = Nox::UnifiedDriver::AbstractUnifiedDriver;
 
 const int firstBufferSize = 512;
+// A value that is no number never reaches the register: the driver's own
+// "Недопустимое значение".
+const int NotANumber = -6;
+// What a driver operation gives when there is no driver object to ask.
+const int NoDriver = -1;
 // No text the dialog reads comes near this; a getter that asks for more is broken.
 const int largestText = 16 * 1024 * 1024;
 
@@ -121,7 +126,7 @@ Choices DriverLink::settingChoices(const QString &name) const
 
 int DriverLink::applySettings() const
 {
-    return base_ ? base_->ApplySingleSettings() : -1;
+    return base_ ? base_->ApplySingleSettings() : NoDriver;
 }
 
 QString DriverLink::settingsText() const
@@ -131,7 +136,7 @@ QString DriverLink::settingsText() const
 
 int DriverLink::putSettingsText(const QString &text) const
 {
-    return base_ ? base_->put_DeviceSettings(wide(text).c_str()) : -1;
+    return base_ ? base_->put_DeviceSettings(wide(text).c_str()) : NoDriver;
 }
 
 bool DriverLink::deviceEnabled() const
@@ -145,7 +150,7 @@ bool DriverLink::deviceEnabled() const
 int DriverLink::enableDevice(bool on) const
 {
     if (!base_)
-        return -1;
+        return NoDriver;
     base_->put_DeviceEnabled(on ? 1 : 0);
     return resultCode();
 }
@@ -225,7 +230,7 @@ int DriverLink::writeParameter(const RegisterParameter &parameter, const QString
         bool number = false;
         const double value = text.toDouble(&number);
         if (!number)
-            return -1;
+            return NotANumber;
         if ((result = adapter_->ExecuteSetter(L"Value", value)) != 0)
             return result;
         return adapter_->ExecuteMethod(L"SetValue");
