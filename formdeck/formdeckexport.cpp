@@ -4,6 +4,7 @@
 #include "showpage.h"
 
 #include <QApplication>
+#include <QThread>
 
 #include <exception>
 #include <memory>
@@ -37,6 +38,10 @@ int show(Adapter *driver)
         own.reset(new QApplication(argc, argv));
     } else if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
         qCWarning(formdeckLog, "the program has no window system: no settings dialog");
+        return Formdeck::NoWindowSystem;
+    }
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        qCWarning(formdeckLog, "the settings dialog was asked for outside the program's window thread");
         return Formdeck::NoWindowSystem;
     }
     const Formdeck::DriverLink link(driver);

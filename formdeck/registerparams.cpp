@@ -56,6 +56,7 @@ RegisterParamsPanel::RegisterParamsPanel(const DriverLink &link, const QVector<P
         scroll->setWidgetResizable(true);
         auto *page = new QWidget(scroll);
         auto *form = new QFormLayout(page);
+        form->setRowWrapPolicy(QFormLayout::WrapLongRows);
         for (const PageParameter &parameter : sections[s].parameters) {
             Row row;
             row.parameter = registerParameterOf(parameter);

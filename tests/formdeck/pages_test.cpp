@@ -12,6 +12,8 @@
 
 #include <dlfcn.h>
 
+#include <thread>
+
 namespace {
 
 // The dialog's log lines while it lives.
@@ -154,6 +156,19 @@ TEST(BrokenActions, AMissingListIsLoggedAndTheDialogStillCloses)
     close.inspect([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
     EXPECT_EQ(entryPoint()(nullptr, &adapter), Formdeck::Cancelled);
     EXPECT_NE(log.text().indexOf("has no list Nowhere"), -1) << log.text().toStdString();
+}
+
+// Widgets live in the window thread only: a driver asked from another
+// thread gets a refusal, not a dialog that would take the program down.
+TEST(BrokenPages, ADialogAskedForFromAnotherThreadIsRefused)
+{
+    ASSERT_NE(entryPoint(), nullptr);
+    FakeAdapter adapter;
+    adapter.pages[L""] = page(goodForm);
+    int outcome = 0;
+    std::thread caller([&] { outcome = entryPoint()(nullptr, &adapter); });
+    caller.join();
+    EXPECT_EQ(outcome, Formdeck::NoWindowSystem);
 }
 
 }  // namespace
