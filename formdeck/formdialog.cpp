@@ -33,6 +33,12 @@ void FormDialog::create()
         runList(page_.onCreate);
 }
 
+void FormDialog::done(int result)
+{
+    closed_ = true;
+    QDialog::done(result);
+}
+
 void FormDialog::build()
 {
     auto *outer = new QHBoxLayout(this);

@@ -35,6 +35,9 @@ public:
 
     ParameterEditor *editor(const QString &name) const;
     QString resultText() const;
+    // Whether a list has closed the dialog (its OnCreate, say, before it was shown).
+    bool closed() const { return closed_; }
+    void done(int result) override;
 
 private:
     using Handler = bool (FormDialog::*)(const PageAction &);
@@ -84,6 +87,7 @@ private:
     bool settingsSaved_ = false;
     QString savedSettings_;
     int depth_ = 0;
+    bool closed_ = false;
 };
 
 }  // namespace Formdeck

@@ -29,7 +29,9 @@ int showPage(const DriverLink &link, const QString &name, QWidget *parent)
         return loaded;
     FormDialog dialog(link, page, parent);
     dialog.create();
-    return dialog.exec() == QDialog::Accepted ? Accepted : Cancelled;
+    if (!dialog.closed())
+        dialog.exec();
+    return dialog.result() == QDialog::Accepted ? Accepted : Cancelled;
 }
 
 }  // namespace Formdeck
