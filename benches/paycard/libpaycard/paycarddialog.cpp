@@ -35,18 +35,36 @@ const std::initializer_list<const wchar_t *> textSettings = {L"IPAddress", L"Poi
 
 const char UnifiedDriver_PayCard::SettingsPage[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <ULVAR_GUI version="1.0">
-    <Form Name="Settings" Caption="Свойства платежной системы">
+    <Form Caption="Свойства платежной системы" OnCreate="OnCreate">
         <Group Caption="Терминал">
-            <Parameter Name="Protocol" Caption="Протокол" TypeValue="Integer" DefaultValue="0" MappingName="Protocol"/>
-            <Parameter Name="IPAddress" Caption="IP-адрес" TypeValue="String" DefaultValue="127.0.0.1"/>
-            <Parameter Name="IPPort" Caption="IP-порт" TypeValue="Integer" DefaultValue="8888" MinValue="1" MaxValue="65535"/>
-            <Parameter Name="AnswerTimeout" Caption="Время ожидания ответа, с" TypeValue="Integer" DefaultValue="120" MinValue="1" MaxValue="600"/>
-            <Parameter Name="PointCode" Caption="Код точки" TypeValue="String" DefaultValue=""/>
+            <Parameter Name="Protocol" Type="List" Caption="Протокол:"/>
+            <Parameter Name="IPAddress" Type="String" Caption="IP-адрес:"/>
+            <Parameter Name="IPPort" Type="Number" Caption="IP-порт:" Min="1" Max="65535"/>
+            <Parameter Name="AnswerTimeout" Type="Number" Caption="Время ожидания ответа, с:" Min="1" Max="600"/>
+            <Parameter Name="PointCode" Type="String" Caption="Код точки:"/>
         </Group>
-        <Actions>
-            <Action Name="DoTest" Caption="Проверка связи"/>
-        </Actions>
+        <Control Name="Result" Type="ROString" Caption="Результат:"/>
     </Form>
+    <SideControls>
+        <Control Name="Ok" Type="Button" Caption="OK" OnClick="Ok"/>
+        <Control Name="Cancel" Type="Button" Caption="Отмена" OnClick="Cancel"/>
+        <Control Type="VSpacer"/>
+        <Control Name="TestDevice" Type="Button" Caption="Проверка связи" OnClick="TestDevice"/>
+    </SideControls>
+    <Actions>
+        <Action Name="Close_Ok" Type="CloseAccept"/>
+        <Action Name="Close_Cancel" Type="CloseReject"/>
+        <Action Name="SaveSettingsBlob" Type="SaveSettingsBlob"/>
+        <Action Name="RestoreSettingsBlob" Type="RestoreSettingsBlob"/>
+        <Action Name="ApplySettings" Type="ApplySettings"/>
+        <Action Name="RefreshSettings" Type="RefreshSettings"/>
+        <Action Name="RefreshResult" Type="RefreshResult"/>
+        <Action Name="DoTest" Type="DoTest"/>
+        <List Name="OnCreate">SaveSettingsBlob RefreshSettings RefreshResult</List>
+        <List Name="Ok">ApplySettings Close_Ok</List>
+        <List Name="Cancel">RestoreSettingsBlob Close_Cancel</List>
+        <List Name="TestDevice" OnFail="RefreshResult">ApplySettings RefreshSettings DoTest</List>
+    </Actions>
 </ULVAR_GUI>
 )";
 

@@ -1,0 +1,3 @@
+#include "formdecklog.h"
+
+Q_LOGGING_CATEGORY(formdeckLog, "formdeck")
