@@ -60,12 +60,12 @@ bool MessageLog::anyStartsWith(const QString &prefix) const
     return false;
 }
 
-Register::Register(Transport transport, int protocol)
+Register::Register(Transport transport, int protocol, Model model)
     : log_(folder_.file("register.log"))
 {
     process_ = std::make_unique<EmulatorProcess>(std::vector<std::string>{
         REGN_EMULATOR, transport == Tcp ? "--tcp" : "--pty", "--protocol", std::to_string(protocol),
-        "--log", log_});
+        "--model", std::to_string(int(model)), "--log", log_});
 }
 
 QString Register::deviceName() const

@@ -36,9 +36,10 @@ class Register
 {
 public:
     enum Transport { Tcp, Pty };
-    // The model the emulated register is and reports.
-    static constexpr int Model = 27;
-    Register(Transport transport, int protocol);
+    // The models the emulated register may be: one without a fiscal storage
+    // (the default) and one with.
+    enum Model { Classic = 27, FiscalStorage = 61 };
+    Register(Transport transport, int protocol, Model model = Classic);
     bool started() const { return process_->started(); }
     int port() const { return process_->port(); }
     // "pts/N" for a pseudo-terminal.
