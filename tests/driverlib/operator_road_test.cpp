@@ -100,7 +100,7 @@ TEST(DriverLibPluginThroughTheOperator, FiscalStorageReceiptAndItsValues)
     const QString lines = QStringLiteral("b;0;Кассир Иванова;\n"
                                          "set_tlv;1008;5;+79001234567\n"
                                          "s;Молоко;19.99;1.5;1;\n"
-                                         "tmde;50.00;0;0;0;0;4\n"
+                                         "tmde;5000;0;0;0;0;4\n"
                                          "get_fiscal_mark;42\n"
                                          "get_num_sale_check;\n"
                                          "a;\n");
@@ -108,6 +108,8 @@ TEST(DriverLibPluginThroughTheOperator, FiscalStorageReceiptAndItsValues)
     expectDone(answers, {"b", "set_tlv", "s", "tmde", "get_fiscal_mark", "get_num_sale_check", "a"});
     const std::vector<std::string> closed = reg.logged("RECEIPT ");
     ASSERT_EQ(closed.size(), 1u) << reg.log();
+    // Amounts of "tmde" in kopecks: 50.00 paid.
+    EXPECT_EQ(closed[0].rfind("items=2999 total=2999 paid=5000 change=2001 fd=42 ", 0), 0u) << closed[0];
     const size_t sign = closed[0].find(" fs=");
     ASSERT_NE(sign, std::string::npos) << closed[0];
     EXPECT_TRUE(reg.log().find("CMD E8 00 01 00 1F 04 01 00 04 ") != std::string::npos) << "the taxation system's tag";
