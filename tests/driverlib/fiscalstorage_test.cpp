@@ -69,13 +69,27 @@ bool registerGotProperty(const Register &reg, const std::string &record)
     return false;
 }
 
-class FiscalStorageRoad : public ::testing::Test
+struct Road {
+    const char *name;
+    Register::Transport transport;
+    int protocol;
+};
+
+void PrintTo(const Road &road, std::ostream *out)
+{
+    *out << road.name;
+}
+
+class FiscalStorageRoad : public ::testing::TestWithParam<Road>
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(reg.started());
-        QDomDocument config = configuration(tcpAttributes(reg));
+        const QString attributes = GetParam().transport == Register::Tcp
+            ? tcpAttributes(reg)
+            : QStringLiteral("portName=\"%1\" protocol=\"2\"").arg(reg.deviceName());
+        QDomDocument config = configuration(attributes);
         ASSERT_TRUE(plugin.init(config)) << messages.lines().join("\n").toStdString();
     }
 
@@ -97,7 +111,7 @@ protected:
     }
 
     MessageLog messages;
-    Register reg{Register::Tcp, 3, Register::FiscalStorage};
+    Register reg{GetParam().transport, GetParam().protocol, Register::FiscalStorage};
     KkmPluginDevice plugin;
 };
 
@@ -105,7 +119,7 @@ protected:
 // the buyer's address as its tag; the last document's number, date and
 // fiscal sign and the session's receipt count read back as the register
 // holds them.
-TEST_F(FiscalStorageRoad, ReceiptsUnderEachTaxationSystemReadBack)
+TEST_P(FiscalStorageRoad, ReceiptsUnderEachTaxationSystemReadBack)
 {
     int receipts = 0;
     for (const int code : taxationSystems) {
@@ -156,7 +170,7 @@ TEST_F(FiscalStorageRoad, ReceiptsUnderEachTaxationSystemReadBack)
 // The non-resettable sum less the session's: the sales before the session,
 // until the Z report closes it and its sales join them; the next session
 // counts from no receipt.
-TEST_F(FiscalStorageRoad, NotClearedSumAndTheSessionsReports)
+TEST_P(FiscalStorageRoad, NotClearedSumAndTheSessionsReports)
 {
     const Answer before = answerOf(plugin.GetNotClearedSumma());
     expectOk(before, "GetNotClearedSumma");
@@ -189,7 +203,7 @@ TEST_F(FiscalStorageRoad, NotClearedSumAndTheSessionsReports)
 }
 
 // The status query reads the register's own taxpayer and serial numbers and its clock.
-TEST_F(FiscalStorageRoad, StatusReadsTheRegistersNumbers)
+TEST_P(FiscalStorageRoad, StatusReadsTheRegistersNumbers)
 {
     const Answer status = answerOf(plugin.GetStatus());
     expectOk(status, "getDeviceStatus");
@@ -199,6 +213,10 @@ TEST_F(FiscalStorageRoad, StatusReadsTheRegistersNumbers)
     EXPECT_TRUE(QDate::fromString(status.values.value("dateFR"), QStringLiteral("yyyy.MM.dd")).isValid())
         << status.values.value("dateFR").toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(DriverLibPlugin, FiscalStorageRoad,
+                         ::testing::Values(Road{"TcpProtocol3", Register::Tcp, 3}, Road{"PtyProtocol2", Register::Pty, 2}),
+                         [](const ::testing::TestParamInfo<Road> &info) { return std::string(info.param.name); });
 
 // init reads the register's model and corrects the configured one to it.
 TEST(FiscalStorageModel, InitCorrectsTheConfiguredModelToTheRegisters)
