@@ -32,12 +32,6 @@ constexpr int BuyerAddressTag = 1008;
 constexpr int TextProperty = 5;
 const QByteArray buyerPhone("+79001234567");
 
-void expectOk(const Answer &answer, const char *element)
-{
-    EXPECT_EQ(answer.element, element);
-    EXPECT_EQ(answer.id, "0") << element << ": " << answer.text.toStdString();
-}
-
 // The fields of a RECEIPT line of the register's log ("fd=42 fs=..."), by name.
 std::map<std::string, std::string> fieldsOf(const std::string &line)
 {
@@ -69,30 +63,9 @@ bool registerGotProperty(const Register &reg, const std::string &record)
     return false;
 }
 
-struct Road {
-    const char *name;
-    Register::Transport transport;
-    int protocol;
-};
-
-void PrintTo(const Road &road, std::ostream *out)
-{
-    *out << road.name;
-}
-
-class FiscalStorageRoad : public ::testing::TestWithParam<Road>
+class FiscalStorageRoad : public PluginOnRoad<Register::FiscalStorage>
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(reg.started());
-        const QString attributes = GetParam().transport == Register::Tcp
-            ? tcpAttributes(reg)
-            : QStringLiteral("portName=\"%1\" protocol=\"2\"").arg(reg.deviceName());
-        QDomDocument config = configuration(attributes);
-        ASSERT_TRUE(plugin.init(config)) << messages.lines().join("\n").toStdString();
-    }
-
     // One sale of 29.99 paid with 50.00 cash through CloseCheckV2 under a
     // taxation system; the register's RECEIPT line.
     std::map<std::string, std::string> sell(int taxationSystem)
@@ -110,9 +83,6 @@ protected:
         return receipts.empty() ? std::map<std::string, std::string>{} : fieldsOf(receipts.back());
     }
 
-    MessageLog messages;
-    Register reg{GetParam().transport, GetParam().protocol, Register::FiscalStorage};
-    KkmPluginDevice plugin;
 };
 
 // Each receipt closes as a fiscal document under its taxation system, with
@@ -214,9 +184,7 @@ TEST_P(FiscalStorageRoad, StatusReadsTheRegistersNumbers)
         << status.values.value("dateFR").toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(DriverLibPlugin, FiscalStorageRoad,
-                         ::testing::Values(Road{"TcpProtocol3", Register::Tcp, 3}, Road{"PtyProtocol2", Register::Pty, 2}),
-                         [](const ::testing::TestParamInfo<Road> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(DriverLibPlugin, FiscalStorageRoad, ::testing::Values(tcpRoad, ptyRoad), roadName);
 
 // init reads the register's model and corrects the configured one to it.
 TEST(FiscalStorageModel, InitCorrectsTheConfiguredModelToTheRegisters)

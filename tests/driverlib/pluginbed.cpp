@@ -141,3 +141,22 @@ Answer answerOf(const QDomDocument &document)
     }
     return answer;
 }
+
+void expectOk(const Answer &answer, const char *element)
+{
+    EXPECT_EQ(answer.element, element);
+    EXPECT_EQ(answer.id, "0") << element << ": " << answer.text.toStdString();
+}
+
+const Road tcpRoad{"TcpProtocol3", Register::Tcp, 3};
+const Road ptyRoad{"PtyProtocol2", Register::Pty, 2};
+
+void PrintTo(const Road &road, std::ostream *out)
+{
+    *out << road.name;
+}
+
+std::string roadName(const ::testing::TestParamInfo<Road> &info)
+{
+    return info.param.name;
+}
