@@ -25,8 +25,9 @@ constexpr int Session = 12;
 constexpr const char *PriorSales = "123456";
 constexpr const char *Taxpayer = "7701234567";
 constexpr const char *SerialNumber = "123456";
-// The taxation systems a client may name: their codes are bits.
+// The taxation systems a client may name (their codes are bits) and the tag that carries one.
 const int taxationSystems[] = {1, 2, 4, 8, 16, 32};
+constexpr int TaxationSystemTag = 1055;
 // A buyer's telephone number, for the receipt sent to the buyer.
 constexpr int BuyerAddressTag = 1008;
 constexpr int TextProperty = 5;
@@ -98,7 +99,7 @@ TEST_P(FiscalStorageRoad, ReceiptsUnderEachTaxationSystemReadBack)
         ++receipts;
         EXPECT_EQ(receipt.at("items"), "2999");
         EXPECT_EQ(receipt.at("fd"), std::to_string(FirstDocument + receipts - 1));
-        EXPECT_TRUE(registerGotProperty(reg, recordHex(1055, QByteArray(1, char(code))))) << reg.log();
+        EXPECT_TRUE(registerGotProperty(reg, recordHex(TaxationSystemTag, QByteArray(1, char(code))))) << reg.log();
         EXPECT_TRUE(registerGotProperty(reg, recordHex(BuyerAddressTag, buyerPhone)));
 
         // The register keeps the hour and minute; its clock is the host's.
