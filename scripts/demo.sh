@@ -4,7 +4,9 @@
 # server with the Vaviza-M plug-in and the operator program in a throw-away
 # installation (PELLORA_ROOT), then a sale receipt and an X report posted to
 # the local HTTP port with curl; then the same through the driver-library
-# plug-in, libregn and the other family's register emulator. Prints a line per
+# plug-in, libregn and the other family's register emulator as a register with
+# a fiscal storage, whose closed receipt's fiscal document number and fiscal
+# sign are then read back from the device server. Prints a line per
 # step, each answer line with a reading of it under it, and what the register
 # printed; stops the programs the way a service manager does (SIGTERM) and
 # cleans up on exit.
@@ -151,6 +153,37 @@ for line in sys.stdin.read().splitlines():
 }
 post() { curl -s --max-time 120 --data-urlencode "data=$1" "http://127.0.0.1:$http_port/" | read_answers; }
 
+# Asks the device server on the given port for the last fiscal document, the
+# way the operator program asks it (one request a connection), and prints it.
+last_document() {
+  python3 - "$1" <<'PY'
+import socket, sys, time
+import xml.etree.ElementTree as ET
+request = b'<?xml version="1.0" encoding="UTF-8"?><ControlProtocol messageType="request"><GetLastFdId/></ControlProtocol>'
+answer = b""
+for _ in range(50):  # the server takes one connection at a time
+    try:
+        with socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=60) as s:
+            s.sendall(request)
+            while True:
+                part = s.recv(65536)
+                if not part:
+                    break
+                answer += part
+        break
+    except OSError:
+        time.sleep(0.2)
+root = ET.fromstring(answer)
+error = root.find("error")
+document = root.find("GetLastFdId")
+if error is None or document is None:
+    print("   -> no answer")
+    sys.exit(0)
+print("   -> code %s (%s): fiscal document %s, fiscal sign %s, closed %s"
+      % (error.get("id"), error.get("text"), document.get("id"), document.get("fmark"), document.get("date_time")))
+PY
+}
+
 step "Posting a sale receipt: open (b), bread 45.50 x 1, milk 80.00 x 1.5, close with 200.00 cash (t)"
 post $'b;0;Кассир;\ns;Хлеб;45.50;1;1;\ns;Молоко;80.00;1.5;1;\nt;200.00;0;\n'
 step "Posting an X report (x)"
@@ -159,11 +192,11 @@ step "Printed by the register"
 grep ' PRINT ' "$root/register.log" | cut -d' ' -f3- || true
 stop_operator
 
-step "Starting the other family's register emulator (protocol 3) on loopback TCP"
+step "Starting the other family's register emulator (protocol 3, model 61 with a fiscal storage) on loopback TCP"
 # It runs while its standard input stays open: a pipe held by this script.
 mkfifo "$root/regn.in"
 exec 3<>"$root/regn.in"
-"$bin/regn_emulator" --tcp --protocol 3 --log "$root/regn.log" <&3 > "$root/regn.out" 2>&1 &
+"$bin/regn_emulator" --tcp --protocol 3 --model 61 --log "$root/regn.log" <&3 > "$root/regn.out" 2>&1 &
 regn_pid=$!
 wait_for '^127.0.0.1:' "$root/regn.out"
 regn_port=$(cut -d: -f2 "$root/regn.out" | head -1)
@@ -176,12 +209,14 @@ cat > "$root/etc/ZelmarSoft/qpellora.cfg.xml" <<XML
 XML
 step "Starting the operator program again"
 start_operator "$root/operator-driverlib.out"
-step "Posting a sale receipt: open (b), bread 45.50 x 1, milk 19.99 x 1.5, close with 100.00 cash (t)"
-post $'b;0;Кассир;\ns;Хлеб;45.50;1;1;\ns;Молоко;19.99;1.5;1;\nt;100.00;0;\n'
+step "Posting a sale receipt: open (b), bread 45.50 x 1, milk 19.99 x 1.5, close with 100.00 cash (10000 kopecks) under the general taxation system (tmde)"
+post $'b;0;Кассир;\ns;Хлеб;45.50;1;1;\ns;Молоко;19.99;1.5;1;\ntmde;10000;0;0;0;0;1\n'
 step "Posting an X report (x)"
 post $'x;\n'
-step "The receipt the register closed (kopecks)"
+step "The receipt the register closed (kopecks), with its fiscal document's number and fiscal sign"
 grep '^RECEIPT ' "$root/regn.log" | cut -d' ' -f2- || true
+step "Its fiscal document read back from the device server (GetLastFdId)"
+last_document "$server_port"
 step "Printed by the register"
 grep -a '^PRINT ' "$root/regn.log" | cut -d' ' -f2- | iconv -f CP866 -t UTF-8 2>/dev/null || true
 stop_operator

@@ -249,7 +249,8 @@ TEST_F(DriverCalls, PrintingAndDevices)
         {"partial cut", nullptr, [](KkmPluginDevice &p) { return p.CutCheck(false); }, "CutCheck", "0", {"PartialCut()"}},
         {"header", nullptr, [](KkmPluginDevice &p) { return p.PrintClishe(); }, "PrintClishe", "0", {"PrintHeader()"}},
         {"advertising is the header", nullptr, [](KkmPluginDevice &p) { return p.PrintReklama(); }, "PrintReklama", "0", {"PrintHeader()"}},
-        {"QR code", nullptr, [](KkmPluginDevice &p) { return p.PrintQR(QStringLiteral("t=20190305T1407&s=75.49")); }, "PrintQR", "-12",
+        // Model 27 draws no code itself: the driver prints it as a picture.
+        {"QR code", nullptr, [](KkmPluginDevice &p) { return p.PrintQR(QStringLiteral("t=20190305T1407&s=75.49")); }, "PrintQR", "0",
          {"put_BarcodeType() 4", "put_BarcodePrintType() 2", "put_Barcode() t=20190305T1407&s=75.49", "put_Scale() 400.000000",
           "PrintBarcode()"}},
         {"bell", nullptr, [](KkmPluginDevice &p) { return p.Beep(); }, "Beep", "0", {"Beep()"}},

@@ -60,12 +60,12 @@ bool MessageLog::anyStartsWith(const QString &prefix) const
     return false;
 }
 
-Register::Register(Transport transport, int protocol)
+Register::Register(Transport transport, int protocol, Model model)
     : log_(folder_.file("register.log"))
 {
     process_ = std::make_unique<EmulatorProcess>(std::vector<std::string>{
         REGN_EMULATOR, transport == Tcp ? "--tcp" : "--pty", "--protocol", std::to_string(protocol),
-        "--log", log_});
+        "--model", std::to_string(int(model)), "--log", log_});
 }
 
 QString Register::deviceName() const
@@ -140,4 +140,23 @@ Answer answerOf(const QDomDocument &document)
         answer.values.insert(attr.name(), attr.value());
     }
     return answer;
+}
+
+void expectOk(const Answer &answer, const char *element)
+{
+    EXPECT_EQ(answer.element, element);
+    EXPECT_EQ(answer.id, "0") << element << ": " << answer.text.toStdString();
+}
+
+const Road tcpRoad{"TcpProtocol3", Register::Tcp, 3};
+const Road ptyRoad{"PtyProtocol2", Register::Pty, 2};
+
+void PrintTo(const Road &road, std::ostream *out)
+{
+    *out << road.name;
+}
+
+std::string roadName(const ::testing::TestParamInfo<Road> &info)
+{
+    return info.param.name;
 }

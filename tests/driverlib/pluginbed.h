@@ -4,11 +4,13 @@
 
 #include <QDomDocument>
 #include <QMap>
+#include <gtest/gtest.h>
 #include <QStringList>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "driverlib/kkmplugin.h"
 #include "emulatorprocess.h"
 #include "testfiles.h"
 
@@ -36,9 +38,10 @@ class Register
 {
 public:
     enum Transport { Tcp, Pty };
-    // The model the emulated register is and reports.
-    static constexpr int Model = 27;
-    Register(Transport transport, int protocol);
+    // The models the emulated register may be: one without a fiscal storage
+    // (the default) and one with.
+    enum Model { Classic = 27, FiscalStorage = 61 };
+    Register(Transport transport, int protocol, Model model = Classic);
     bool started() const { return process_->started(); }
     int port() const { return process_->port(); }
     // "pts/N" for a pseudo-terminal.
@@ -79,3 +82,40 @@ struct Answer {
     QMap<QString, QString> values;
 };
 Answer answerOf(const QDomDocument &document);
+
+// The operation answered 0 under its element.
+void expectOk(const Answer &answer, const char *element);
+
+// A way to the register: loopback TCP with link protocol 3, or a
+// pseudo-terminal with protocol 2.
+struct Road {
+    const char *name;
+    Register::Transport transport;
+    int protocol;
+};
+void PrintTo(const Road &road, std::ostream *out);
+std::string roadName(const ::testing::TestParamInfo<Road> &info);
+extern const Road tcpRoad, ptyRoad;
+
+// The plug-in brought on line by init over the test's road, to a register of the model.
+template <Register::Model model>
+class PluginOnRoad : public ::testing::TestWithParam<Road>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(reg.started());
+        QDomDocument config = configuration(roadAttributes());
+        ASSERT_TRUE(plugin.init(config)) << messages.lines().join("\n").toStdString();
+    }
+    QString roadAttributes() const
+    {
+        return GetParam().transport == Register::Tcp
+            ? tcpAttributes(reg)
+            : QStringLiteral("portName=\"%1\" protocol=\"2\"").arg(reg.deviceName());
+    }
+
+    MessageLog messages;
+    Register reg{GetParam().transport, GetParam().protocol, model};
+    KkmPluginDevice plugin;
+};

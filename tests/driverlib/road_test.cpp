@@ -28,40 +28,7 @@ QDomDocument payCash(KkmPluginDevice &plugin, qint64 cash)
     return plugin.CloseCheck(cash, QString(), 0, 0, 0, 0, 1, 0, 0, 0);
 }
 
-void expectOk(const Answer &answer, const char *element)
-{
-    EXPECT_EQ(answer.element, element);
-    EXPECT_EQ(answer.id, "0") << element << ": " << answer.text.toStdString();
-}
-
-struct Road {
-    const char *name;
-    Register::Transport transport;
-    int protocol;
-};
-
-void PrintTo(const Road &road, std::ostream *out)
-{
-    *out << road.name;
-}
-
-class ReceiptRoad : public ::testing::TestWithParam<Road>
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(reg.started());
-        const QString attributes = GetParam().transport == Register::Tcp
-            ? tcpAttributes(reg)
-            : QStringLiteral("portName=\"%1\" protocol=\"2\"").arg(reg.deviceName());
-        QDomDocument config = configuration(attributes);
-        ASSERT_TRUE(plugin.init(config)) << messages.lines().join("\n").toStdString();
-    }
-
-    MessageLog messages;
-    Register reg{GetParam().transport, GetParam().protocol};
-    KkmPluginDevice plugin;
-};
+using ReceiptRoad = PluginOnRoad<Register::Classic>;
 
 TEST_P(ReceiptRoad, SaleReceiptAndXReport)
 {
@@ -85,9 +52,7 @@ TEST_P(ReceiptRoad, SaleReceiptAndXReport)
     EXPECT_EQ(reg.executed(XReportCommand), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(DriverLibPlugin, ReceiptRoad,
-                         ::testing::Values(Road{"TcpProtocol3", Register::Tcp, 3}, Road{"PtyProtocol2", Register::Pty, 2}),
-                         [](const ::testing::TestParamInfo<Road> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(DriverLibPlugin, ReceiptRoad, ::testing::Values(tcpRoad, ptyRoad), roadName);
 
 class ReceiptFaults : public ::testing::Test
 {

@@ -67,6 +67,59 @@ TEST(DriverLibPluginInServer, WithoutVavizaRegisterTheServerFallsBackToThisPlugi
     EXPECT_EQ(reg.executed("47"), 2);
 }
 
+// A register with a fiscal storage through the server's requests: the model
+// taken from the register, a receipt with a tag closed under a taxation
+// system, the QR code, and the values read back as the register holds them.
+TEST(DriverLibPluginInServer, FiscalStorageRegisterAnswersItsOwnValues)
+{
+    Register reg(Register::Tcp, 3, Register::FiscalStorage);
+    ASSERT_TRUE(reg.started());
+    ServerInstallation server;
+    const quint16 port = freePort();
+    install(server, port, QStringLiteral("pluginLibrary=\"%1\" %2").arg(QLatin1String(PluginName), tcpAttributes(reg)));
+    ASSERT_TRUE(server.waitForOutput(QStringLiteral("Сервер запущен в режиме"), 60000)) << server.output().toStdString();
+    EXPECT_TRUE(server.output().contains(QStringLiteral("Установлен код модели ОВРА 61"))) << server.output().toStdString();
+
+    const char *const receipt[] = {
+        "<OpenCheck type=\"Sale\" operator=\"Кассир\"/>",
+        "<SetTLV tag=\"1008\" type=\"5\" data=\"+79001234567\"/>",
+        "<Sale Text=\"Молоко\" Amount=\"1500\" Price=\"1999\" Group=\"1\" Tax1=\"1\"/>",
+        "<SubTotal/>",
+        "<CloseCheckV2 SNO=\"2\" SummaCash=\"5000\"/>",
+        "<PrintQR data=\"t=20261227T1052&amp;s=29.99\"/>",
+    };
+    for (const char *request : receipt) {
+        const auto answer = ask(port, QString::fromUtf8(request));
+        EXPECT_EQ(answer.errorId, 0) << request << ": " << answer.errorText.toStdString();
+        if (answer.command == "SubTotal") {
+            EXPECT_EQ(answer.values.value("Money"), "2999");
+        }
+    }
+    const std::vector<std::string> closed = reg.logged("RECEIPT ");
+    ASSERT_EQ(closed.size(), 1u) << reg.log();
+    EXPECT_NE(closed[0].find(" fd=42 "), std::string::npos) << closed[0];
+    const std::string sign = closed[0].substr(closed[0].find(" fs=") + 4, 10);
+
+    const struct {
+        const char *request;
+        QMap<QString, QString> values;  // those the answer must carry
+    } reads[] = {
+        {"<GetLastFdId/>", {{"id", "42"}, {"fmark", QString::fromStdString(sign)}}},
+        {"<GetFiskalMarkById doc_id=\"42\"/>", {{"fiskalDocId", "42"}, {"fiskalMark", QString::fromStdString(sign)}}},
+        {"<GetNumSaleCheck/>", {{"session", "12"}, {"value", "1"}}},
+        {"<GetNumReturnBuyCheck/>", {{"session", "12"}, {"value", "1"}}},
+        {"<GetNotClearedSumma/>", {{"Money", "123456"}}},
+    };
+    for (const auto &read : reads) {
+        SCOPED_TRACE(read.request);
+        const auto answer = ask(port, QString::fromUtf8(read.request));
+        EXPECT_EQ(answer.errorId, 0) << answer.errorText.toStdString();
+        for (auto it = read.values.begin(); it != read.values.end(); ++it)
+            EXPECT_EQ(answer.values.value(it.key()), it.value()) << it.key().toStdString();
+    }
+    EXPECT_TRUE(reg.log().find("CMD E8 00 01 00 1F 04 01 00 02 ") != std::string::npos) << "the taxation system's tag";
+}
+
 // A driver library that cannot serve: the server stays up and answers
 // without touching any register.
 TEST(DriverLibPluginInServer, BrokenDriverLibraryLeavesTheServerAnswering)

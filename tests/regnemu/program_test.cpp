@@ -2,6 +2,7 @@
 // its control lines, scanner frames in front of an answer, a dropped
 // connection, and the log of what the register did.
 #include "emulatorprocess.h"
+#include "registermodel.h"
 #include "testfiles.h"
 #include "v2emulator.h"
 #include "waituntil.h"
@@ -120,6 +121,48 @@ TEST(RegnEmulatorProgram, ScannerFrameComesBeforeTheAnswer)
     EXPECT_EQ(again.read(1), Bytes{V2Emulator::ACK});
 }
 
+// Each model names itself in the device-metrics and status answers, and only
+// the fiscal-storage model takes the fiscal storage's commands.
+TEST(RegnEmulatorProgram, ServesTheChosenModel)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        Bytes metrics;
+        Bytes propertyAnswer;
+    } models[] = {
+        {{REGN_EMULATOR, "--tcp"},
+         {0x00, 0x01, 0x00, 27, 0x00, 0x00, 0x03, 0x01, 0x00, 0x03, 0x46, 0x8C, 0xA5, 0xE0},
+         {'U', regnemu::RegisterModel::UnknownCommand}},
+        {{REGN_EMULATOR, "--tcp", "--model", "61"},
+         {0x00, 0x01, 0x00, 61, 0x00, 0x00, 0x04, 0x02, 0x00, 0x05, 0x12, 0x8A, 0x8A, 0x92, 0x2D, 0x94, 0x8D},
+         {'U', 0x00}},
+    };
+    for (const auto &m : models) {
+        SCOPED_TRACE(m.arguments.size());
+        EmulatorProcess emulator(m.arguments);
+        ASSERT_TRUE(emulator.started());
+        Host host(emulator.port());
+        ASSERT_TRUE(host.connected());
+        host.sendCommand({regnemu::Cmd::DeviceMetrics});
+        EXPECT_EQ(host.takeAnswer(V2Emulator::frame(m.metrics).size()), V2Emulator::frame(m.metrics));
+        // A fiscal property of one block: tag 1055, one byte.
+        host.sendCommand({regnemu::Cmd::WriteFiscalProperty, 0x00, 0x01, 0x00, 0x1F, 0x04, 0x01, 0x00, 0x01});
+        const Bytes property = V2Emulator::frame(m.propertyAnswer);
+        EXPECT_EQ(host.takeAnswer(property.size()), property);
+    }
+    // The classic register's status answer: its model at byte 14, the point at 28.
+    EmulatorProcess classic({REGN_EMULATOR, "--tcp"});
+    ASSERT_TRUE(classic.started());
+    Host host(classic.port());
+    ASSERT_TRUE(host.connected());
+    Bytes status(30);
+    status[0] = 'D';
+    status[14] = 27;
+    status[28] = 2;
+    host.sendCommand({regnemu::Cmd::Status});
+    EXPECT_EQ(host.takeAnswer(V2Emulator::frame(status).size()), V2Emulator::frame(status));
+}
+
 TEST(RegnEmulatorProgram, RefusesWhatItCannotDo)
 {
     {
@@ -146,6 +189,10 @@ TEST(RegnEmulatorProgram, RefusesWhatItCannotDo)
         {REGN_EMULATOR, "--tcp", "--pty"},
         {REGN_EMULATOR, "--tcp", "--protocol", "1"},
         {REGN_EMULATOR, "--tcp", "--log"},
+        // Only the models it serves.
+        {REGN_EMULATOR, "--tcp", "--model", "30"},
+        {REGN_EMULATOR, "--tcp", "--model", "61x"},
+        {REGN_EMULATOR, "--tcp", "--model"},
     };
     for (const auto &arguments : badLines) {
         EmulatorProcess emulator(arguments);

@@ -3,11 +3,13 @@
 #include "emulink.h"
 #include "faults.h"
 #include "registermodel.h"
+#include "registermodels.h"
 #include "v2emulator.h"
 #include "v3emulator.h"
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -15,10 +17,11 @@
 namespace regnemu {
 
 const char kProgramUsage[] =
-    "usage: regn_emulator (--tcp | --pty) [--protocol 2|3] [--log FILE]\n"
+    "usage: regn_emulator (--tcp | --pty) [--protocol 2|3] [--model N] [--log FILE]\n"
     "  --tcp          listen on 127.0.0.1, a free port; prints ADDRESS:PORT\n"
     "  --pty          open a pseudo-terminal; prints its slave path\n"
     "  --protocol N   link protocol version 2 (default) or 3\n"
+    "  --model N      the register's model: 27 (default, no fiscal storage) or 61 (fiscal storage)\n"
     "  --log FILE     where executed commands and printed lines go (default standard error)\n"
     "control lines on standard input, each answered by one line \"ok ...\" or \"error ...\":\n"
     "  scanner HEX    the scanner sends these bytes: before the next answer (version 2),\n"
@@ -84,8 +87,13 @@ public:
                 std::string items;
                 for (const long long item : closed[i].items)
                     items += (items.empty() ? "" : ",") + std::to_string(item);
-                std::fprintf(file_, "RECEIPT items=%s total=%lld paid=%lld change=%lld\n", items.c_str(),
-                             closed[i].total, closed[i].paid, closed[i].change);
+                const ClosedReceipt &r = closed[i];
+                std::fprintf(file_, "RECEIPT items=%s total=%lld paid=%lld change=%lld", items.c_str(), r.total,
+                             r.paid, r.change);
+                if (r.fiscalDocument != 0)
+                    std::fprintf(file_, " fd=%u fs=%llu at=20%02d-%02d-%02dT%02d:%02d", unsigned(r.fiscalDocument),
+                                 r.fiscalSign, r.at.year, r.at.month, r.at.day, r.at.hour, r.at.minute);
+                std::fprintf(file_, "\n");
             }
             closedCount_ = closed.size();
             std::fflush(file_);
@@ -118,12 +126,22 @@ bool parseProgramOptions(int argc, char **argv, ProgramOptions *o, std::string *
                 return false;
             }
             o->protocol = v[0] - '0';
+        } else if (a == "--model" && hasValue) {
+            const std::string v = argv[++i];
+            char *end = nullptr;
+            const long number = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end || number < 0 || number > 255 || !servedModel(int(number))) {
+                *why = "model is one of " + servedModelNumbers() + ", not " + v;
+                return false;
+            }
+            o->model = int(number);
         } else if (a == "--log" && hasValue) {
             o->logFile = argv[++i];
         } else if (a == "--help" || a == "-h") {
             o->help = true;
         } else {
-            *why = hasValue || (a != "--protocol" && a != "--log") ? "unknown option " + a : a + " needs a value";
+            *why = hasValue || (a != "--protocol" && a != "--model" && a != "--log") ? "unknown option " + a
+                                                                                        : a + " needs a value";
             return false;
         }
     }
@@ -136,6 +154,11 @@ bool parseProgramOptions(int argc, char **argv, ProgramOptions *o, std::string *
 
 int runProgram(const ProgramOptions &o, std::FILE *in, std::FILE *out)
 {
+    const ServedModel *served = servedModel(o.model);
+    if (!served) {
+        std::fprintf(stderr, "regn_emulator: model is one of %s\n", servedModelNumbers().c_str());
+        return 2;
+    }
     std::FILE *logFile = stderr;
     if (!o.logFile.empty() && !(logFile = std::fopen(o.logFile.c_str(), "a"))) {
         std::fprintf(stderr, "regn_emulator: cannot write %s: %s\n", o.logFile.c_str(), std::strerror(errno));
@@ -158,10 +181,7 @@ int runProgram(const ProgramOptions &o, std::FILE *in, std::FILE *out)
         return 1;
     }
     RegisterModel model;
-    // It names itself as a register of model 27 does (version 3.1 build 346,
-    // code page 866), so a driver's status query finds what it expects.
-    model.setStream(Cmd::DeviceMetrics,
-                    {{0x01, 0x00, 27, 0x00, 0x00, 0x03, 0x01, 0x00, 0x03, 0x46, 0x8C, 0xA5, 0xE0}});
+    serveModel(model, *served);
     RegisterLog log(logFile);
     FaultPlan faults(log.around(model));
     std::unique_ptr<Emulator> emulator;

@@ -12,6 +12,7 @@ extern const char kProgramUsage[];
 struct ProgramOptions
 {
     int protocol = 2;     // link protocol version: 2 or 3
+    int model = 27;       // one of the served models (registermodels.h)
     bool pty = false;     // else loopback TCP
     bool tcp = false;
     std::string logFile;  // executed commands and printed lines; empty: standard error

@@ -1,26 +1,36 @@
 // Modes, status and register reads.
 #include "registermodel.h"
 
+#include <algorithm>
+
 namespace regnemu {
 
 namespace {
 
-// The register of the cash in the drawer.
-enum { DrawerCash = 10 };
+// The registers of the cash in the drawer and of the open receipt's sums.
+enum { DrawerCash = 10, ReceiptSums = 20 };
 
 // Status answer: 'D' and the register's state: the clock (BCD) at bytes 3 to
-// 8, the status flags at 9, mode and sub-mode at 17, the receipt state (BCD)
-// at 22, the decimal point at 28.
+// 8, the status flags at 9, the model at 14, mode and sub-mode at 17, the
+// receipt and session numbers (BCD) at 18 and 20 (with a fiscal storage),
+// the receipt state (BCD) at 22, the decimal point at 28.
 Reply status(RegisterModel &m, const Bytes &)
 {
     Bytes d(30);
     d[0] = 'D';
-    const RegisterModel::State::Clock &clock = m.state().clock;
+    const RegisterModel::State::Clock clock = clockNow(m.state());
     size_t at = 3;
     for (int part : {clock.year, clock.month, clock.day, clock.hour, clock.minute, clock.second})
         d[at++] = toBcd(part, 1).at(0);
     d[9] = uint8_t(m.state().statusFlags);
+    d[14] = uint8_t(m.state().model);
     d[17] = uint8_t(m.state().mode | (m.state().submode << 4));
+    const RegisterModel::State::FiscalStorage &storage = m.state().storage;
+    if (storage.present) {
+        const Bytes numbers[] = {toBcd(storage.receipts, 2), toBcd(storage.session, 2)};
+        std::copy(numbers[0].begin(), numbers[0].end(), d.begin() + 18);
+        std::copy(numbers[1].begin(), numbers[1].end(), d.begin() + 20);
+    }
     d[22] = toBcd(m.state().chequeState, 1).at(0);
     d[28] = uint8_t(m.state().pointPosition);
     Reply r;
@@ -59,6 +69,9 @@ Reply readRegister(RegisterModel &m, const Bytes &c)
     auto fixed = s.registers.find(c[1]);
     if (fixed != s.registers.end())
         return Reply::ok(fixed->second);
+    Bytes content;
+    if (storageRegister(s, c, &content))
+        return Reply::ok(content);
     switch (c[1]) {
     case DrawerCash:
         return Reply::ok(toBcd(s.cashSumm, registerLength(DrawerCash)));
@@ -77,6 +90,15 @@ Reply readRegister(RegisterModel &m, const Bytes &c)
             d.insert(d.end(), part.begin(), part.end());
         return Reply::ok(d);
     }
+    case ReceiptSums: {
+        // The open receipt's total, what remains to be paid, the change.
+        Bytes d = toBcd(s.chequeTotal, 5);
+        for (long long part : {std::max(s.chequeTotal - s.paid, 0LL), std::max(s.paid - s.chequeTotal, 0LL)}) {
+            const Bytes b = toBcd(part, 5);
+            d.insert(d.end(), b.begin(), b.end());
+        }
+        return Reply::ok(d);
+    }
     default:
         return Reply::ok(Bytes(registerLength(c[1])));
     }
@@ -86,6 +108,7 @@ Reply readRegister(RegisterModel &m, const Bytes &c)
 Reply zReport(RegisterModel &m, const Bytes &)
 {
     m.state().chequeState = 0;
+    closeStorageSession(m.state());
     return Reply::ok();
 }
 

@@ -46,7 +46,14 @@ Reply closeCheque(RegisterModel &m, const Bytes &)
     RegisterModel::State &s = m.state();
     if (s.chequeState != 0) {
         const long long change = s.paid > s.chequeTotal ? s.paid - s.chequeTotal : 0;
-        s.closedReceipts.push_back({s.chequeItems, s.chequeTotal, s.paid, change});
+        ClosedReceipt receipt;
+        receipt.items = s.chequeItems;
+        receipt.total = s.chequeTotal;
+        receipt.paid = s.paid;
+        receipt.change = change;
+        receipt.type = s.chequeState;
+        fiscaliseReceipt(s, receipt);
+        s.closedReceipts.push_back(receipt);
     }
     s.chequeState = 0;
     return Reply::ok();

@@ -1,5 +1,7 @@
 #include "registermodel.h"
 
+#include <ctime>
+
 namespace regnemu {
 
 long long fromBcd(const Bytes &bytes, size_t pos, size_t count)
@@ -27,6 +29,17 @@ Bytes toBcd(long long value, size_t count)
         value /= 100;
     }
     return out;
+}
+
+RegisterClock clockNow(RegisterModel::State &s)
+{
+    if (s.hostClock) {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        s.clock = {local.tm_year % 100, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+    }
+    return s.clock;
 }
 
 RegisterModel::RegisterModel()

@@ -11,13 +11,24 @@
 
 namespace regnemu {
 
+// The register's clock: two-digit year, month, day, hour, minute, second.
+struct RegisterClock {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
 // A receipt the register closed: its positions' sums as booked, its total
-// after discounts, what was paid and the change given, in kopecks.
+// after discounts, what was paid and the change given, in kopecks. On a
+// register with a fiscal storage also its receipt type, the fiscal
+// document's number and fiscal sign and when it was closed; 0 elsewhere.
 struct ClosedReceipt {
     std::vector<long long> items;
     long long total = 0;
     long long paid = 0;
     long long change = 0;
+    int type = 0;
+    uint32_t fiscalDocument = 0;
+    unsigned long long fiscalSign = 0;
+    RegisterClock at;
 };
 
 // A register behind either emulator: it keeps its mode, receipt and printer
@@ -109,11 +120,25 @@ public:
         long long cashSumm = 0;
         int receiptChars = 42, journalChars = 42, slipChars = 0;
         int pointPosition = 2;
-        // The clock the status answer gives: two-digit year, month, day,
-        // hour, minute, second; all zero until a test sets it.
-        struct Clock {
-            int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-        } clock;
+        // The clock the status answer gives; all zero until a test sets it,
+        // or the host's local time when `hostClock` is set.
+        using Clock = RegisterClock;
+        Clock clock;
+        bool hostClock = false;
+        // The model byte of the status answer.
+        int model = 0;
+        // The fiscal storage of a fiscal-storage model: the number the next
+        // fiscal document takes, the session and the receipts closed in it,
+        // the session's sales and the non-resettable sum from before it (in
+        // kopecks). Without it the registers it answers read zeros.
+        struct FiscalStorage {
+            bool present = false;
+            uint32_t nextDocument = 1;
+            int session = 1;
+            int receipts = 0;
+            long long sessionSales = 0;
+            long long priorSales = 0;
+        } storage;
         std::vector<std::string> printed;
         // The stored receipt header and receipt end, printed line by line by
         // their commands.
@@ -262,6 +287,20 @@ long long positionSum(long long price, long long quantity);
 
 // The content length of a register the tests left unset.
 size_t registerLength(int number);
+
+// The clock as the register reads it now (the host's, when it follows it).
+RegisterClock clockNow(RegisterModel::State &state);
+
+// The fiscal storage's side of the registers, receipts and reports
+// (storagecommands.cpp): a register it answers (false for the others), a
+// closed receipt made a fiscal document, the session closed by a Z report.
+bool storageRegister(const RegisterModel::State &state, const Bytes &command, Bytes *content);
+void fiscaliseReceipt(RegisterModel::State &state, ClosedReceipt &receipt);
+void closeStorageSession(RegisterModel::State &state);
+// A fiscal document's sign: ten digits, fixed by its number and total.
+unsigned long long fiscalSign(uint32_t document, long long total);
+// The fiscal storage's commands, answered "unknown command" by a register without one.
+void removeStorageCommands(RegisterModel &model);
 
 // The command groups (one file each).
 void addCommandGroups(RegisterModel &model);
