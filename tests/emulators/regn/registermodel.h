@@ -100,6 +100,7 @@ public:
         int password = 30;
         int printerFlags = 0;
         int statusFlags = 0;    // the flags byte of the status answer
+        static constexpr int SessionOpenFlag = 0x02;  // its bit of an open shift
         int chequeState = 0;
         long long chequeTotal = 0;
         std::vector<long long> chequeItems;  // the open receipt's positions
@@ -114,6 +115,9 @@ public:
         struct Clock {
             int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
         } clock;
+        // When the open shift began, in seconds of the model's time (`modelTime`);
+        // -1 when no shift was opened here (a test set the flag itself).
+        long long shiftOpenedAt = -1;
         std::vector<std::string> printed;
         // The stored receipt header and receipt end, printed line by line by
         // their commands.
@@ -255,6 +259,9 @@ Bytes toBcd(long long value, size_t count);
 // A position's sum: price (kopecks) × quantity (thousandths), to the kopeck,
 // half away from zero.
 long long positionSum(long long price, long long quantity);
+
+// The model's time in seconds: its clock when a test set one, else the host's.
+long long modelTime(const RegisterModel::State &s);
 
 // The content length of a register the tests left unset.
 size_t registerLength(int number);
