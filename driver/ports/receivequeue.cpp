@@ -1,0 +1,119 @@
+#include "receivequeue.h"
+
+#include "portdump.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace Nox {
+namespace Ports {
+
+void ReceiveQueue::append(const unsigned char *bytes, int count)
+{
+    if (count <= 0)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        bytes_.append(bytes, unsigned(count));
+    }
+    changed_.notify_all();
+}
+
+void ReceiveQueue::clear()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    bytes_.clear();
+}
+
+bool ReceiveQueue::isEmpty() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bytes_.is_empty();
+}
+
+CmdBuf ReceiveQueue::take(int n)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (n <= 0 || bytes_.is_empty())
+        return CmdBuf();
+    CmdBuf front = bytes_.mid(0, n);
+    if (front.size() >= bytes_.size())
+        bytes_.clear();
+    else
+        bytes_.remove(0, front.size());
+    return front;
+}
+
+int ReceiveQueue::takeInto(unsigned char *out, int n)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const int count = std::min(n, bytes_.size());
+    if (count <= 0)
+        return 0;
+    std::memcpy(out, bytes_.const_data(), size_t(count));
+    if (count >= bytes_.size())
+        bytes_.clear();
+    else
+        bytes_.remove(0, count);
+    return count;
+}
+
+int ReceiveQueue::takeExactly(unsigned char *out, int n)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (n <= 0 || bytes_.size() < n)
+        return 0;
+    std::memcpy(out, bytes_.const_data(), size_t(n));
+    if (n >= bytes_.size())
+        bytes_.clear();
+    else
+        bytes_.remove(0, n);
+    return n;
+}
+
+int ReceiveQueue::read(unsigned char *out, int n, int timeoutMs, const wchar_t *title)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int count = 0;
+    for (;;) {
+        const int got = takeInto(out + count, n - count);
+        if (got > 0)
+            dump(5, title, out + count, got, n);
+        count += got;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (count >= n || left.count() <= 0)
+            return count;
+        waitFor(1, int(left.count()));
+    }
+}
+
+bool ReceiveQueue::waitFor(int wanted, int timeoutMs, const std::function<bool()> &giveUp)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    ++waiting_;
+    const bool arrived =
+        changed_.wait_for(lock, std::chrono::milliseconds(std::max(0, timeoutMs)),
+                          [&] { return bytes_.size() >= wanted || (giveUp && giveUp()); }) &&
+        bytes_.size() >= wanted;
+    --waiting_;
+    return arrived;
+}
+
+void ReceiveQueue::wake()
+{
+    {
+        // Taken so a wait that just found nothing cannot miss this wake-up.
+        std::lock_guard<std::mutex> lock(mutex_);
+    }
+    changed_.notify_all();
+}
+
+int ReceiveQueue::waiting() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return waiting_;
+}
+
+}  // namespace Ports
+}  // namespace Nox
