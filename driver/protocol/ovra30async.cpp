@@ -87,7 +87,7 @@ bool Ovra30Protocol::deliverPushed(const CmdBuf &data)
 void Ovra30Protocol::thread_routine()
 {
     int pause = 20;
-    if (listenNeeded(true)) {
+    if (listenNeeded(true) && !lineWanted()) {
         try {
             if (idle_ > kAsyncIdle && asyncArmed_) {
                 ScopedCriticalSectionLocker locker(lock_.get());

@@ -366,7 +366,9 @@ CmdBuf OvraProtocol::runQuery(const CmdBuf &command, int timeout, int flags, int
     Nox::Ports::ByteRanges mask = Nox::Ports::ScopedDumpMask::current();
     const bool hideAll = mask == Nox::Ports::kWholeExchange;
     Nox::Ports::ScopedDumpMask cleared(hideAll ? mask : Nox::Ports::ByteRanges{});
+    ++waitingForLine_;
     ScopedCriticalSectionLocker locker(lock_.get());
+    --waitingForLine_;
     ScoppedErrorHandlerHelper guard(this);
     commandMask_ = std::move(mask);
     const bool listenOnly = flags & ListenOnly;

@@ -117,6 +117,10 @@ protected:
     std::unique_ptr<AbstractThread> pollThread_;
     // Password positions the caller marked in the command of the running exchange.
     Nox::Ports::ByteRanges commandMask_;
+    // Exchanges waiting for the line: the poll thread leaves its listening to
+    // them, as their exchanges take the pushed data as well.
+    bool lineWanted() const { return waitingForLine_ > 0; }
+    std::atomic<int> waitingForLine_{0};
 
 private:
     int accessPassword_ = kDefaultAccessPassword;
