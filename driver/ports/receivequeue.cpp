@@ -81,20 +81,26 @@ int ReceiveQueue::read(unsigned char *out, int n, int timeoutMs, const wchar_t *
         if (got > 0)
             dump(5, title, out + count, got, n);
         count += got;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (count >= n || left.count() <= 0)
+        // The deadline itself, not whole milliseconds left: a caller that reads
+        // again at once must not find its last millisecond gone.
+        if (count >= n || std::chrono::steady_clock::now() >= deadline)
             return count;
-        waitFor(1, int(left.count()));
+        waitUntil(1, deadline);
     }
 }
 
 bool ReceiveQueue::waitFor(int wanted, int timeoutMs, const std::function<bool()> &giveUp)
 {
+    return waitUntil(wanted, std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs)), giveUp);
+}
+
+bool ReceiveQueue::waitUntil(int wanted, std::chrono::steady_clock::time_point deadline,
+                             const std::function<bool()> &giveUp)
+{
     std::unique_lock<std::mutex> lock(mutex_);
     ++waiting_;
     const bool arrived =
-        changed_.wait_for(lock, std::chrono::milliseconds(std::max(0, timeoutMs)),
-                          [&] { return bytes_.size() >= wanted || (giveUp && giveUp()); }) &&
+        changed_.wait_until(lock, deadline, [&] { return bytes_.size() >= wanted || (giveUp && giveUp()); }) &&
         bytes_.size() >= wanted;
     --waiting_;
     return arrived;

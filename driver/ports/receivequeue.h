@@ -2,6 +2,7 @@
 
 #include "cmdbuf.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -33,6 +34,8 @@ public:
     // Waits until at least `wanted` bytes are queued, `give up` holds or
     // `timeoutMs` has passed; whether the bytes are there.
     bool waitFor(int wanted, int timeoutMs, const std::function<bool()> &giveUp = {});
+    bool waitUntil(int wanted, std::chrono::steady_clock::time_point deadline,
+                   const std::function<bool()> &giveUp = {});
     // Wakes every wait so it looks at `give up` again.
     void wake();
     // Waits under way: lets a test hand over bytes only once a read waits.
