@@ -48,7 +48,17 @@ CmdBuf ReceiveQueue::take(int n)
 int ReceiveQueue::takeInto(unsigned char *out, int n)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    const int count = std::min(n, bytes_.size());
+    return removeFront(out, std::min(n, bytes_.size()));
+}
+
+int ReceiveQueue::takeExactly(unsigned char *out, int n)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bytes_.size() < n ? 0 : removeFront(out, n);
+}
+
+int ReceiveQueue::removeFront(unsigned char *out, int count)
+{
     if (count <= 0)
         return 0;
     std::memcpy(out, bytes_.const_data(), size_t(count));
@@ -57,19 +67,6 @@ int ReceiveQueue::takeInto(unsigned char *out, int n)
     else
         bytes_.remove(0, count);
     return count;
-}
-
-int ReceiveQueue::takeExactly(unsigned char *out, int n)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (n <= 0 || bytes_.size() < n)
-        return 0;
-    std::memcpy(out, bytes_.const_data(), size_t(n));
-    if (n >= bytes_.size())
-        bytes_.clear();
-    else
-        bytes_.remove(0, n);
-    return n;
 }
 
 int ReceiveQueue::read(unsigned char *out, int n, int timeoutMs, const wchar_t *title)

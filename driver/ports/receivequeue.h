@@ -42,6 +42,9 @@ public:
     int waiting() const;
 
 private:
+    // Copies and removes the first count bytes; the lock is held.
+    int removeFront(unsigned char *out, int count);
+
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     CmdBuf bytes_;
