@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -201,29 +200,13 @@ QString httpRoad(const Options &o, BenchTable &table)
     return ok ? QString() : QStringLiteral("no floor");
 }
 
-bool parse(int argc, char **argv, Options &o)
-{
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const int value = std::atoi(argv[i + 1]);
-        if (value <= 0)
-            return false;
-        if (!std::strcmp(argv[i], "--repeat"))
-            o.repeat = value;
-        else if (!std::strcmp(argv[i], "--receipts"))
-            o.receipts = value;
-        else
-            return false;
-    }
-    return argc % 2 == 1;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     Options options;
-    if (!parse(argc, argv, options)) {
+    if (!parseCounts(argc, argv, {{"--repeat", &options.repeat}, {"--receipts", &options.receipts}})) {
         std::fprintf(stderr, "usage: bench_driverlib_road [--repeat N] [--receipts N]\n");
         return 2;
     }

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <cstdlib>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -103,4 +105,16 @@ bool answeredWell(const QByteArray &answer)
 {
     static const QRegularExpression success(QStringLiteral("<error[^>]*\\sid=\"0\""));
     return success.match(QString::fromUtf8(answer)).hasMatch();
+}
+
+bool parseCounts(int argc, char **argv, const std::map<std::string, int *> &counts)
+{
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const int value = std::atoi(argv[i + 1]);
+        const auto named = counts.find(argv[i]);
+        if (value <= 0 || named == counts.end())
+            return false;
+        *named->second = value;
+    }
+    return argc % 2 == 1;
 }

@@ -5,6 +5,8 @@
 #include <QByteArray>
 
 #include <functional>
+#include <map>
+#include <string>
 
 // A loopback connection to `port` whose reads give up after a bound; -1 when refused.
 int connectLoopback(quint16 port);
@@ -20,3 +22,7 @@ QByteArray exchangeOnce(quint16 port, const QByteArray &request);
 QByteArray httpPost(quint16 port, const QByteArray &lines);
 // An answer document with error id 0.
 bool answeredWell(const QByteArray &answer);
+
+// Reads "--name N" pairs into the counts named; false on an unknown name, a
+// count that is not positive or a name without a count.
+bool parseCounts(int argc, char **argv, const std::map<std::string, int *> &counts);
