@@ -381,15 +381,15 @@ CmdBuf Ovra20Protocol::dispatch(const CmdBuf &answer, unsigned char command, int
 
 void Ovra20Protocol::thread_routine()
 {
-    int pause = 100;
+    int pause = kListenPauseMs;
     if (listenNeeded(false) && !lineWanted()) {
         try {
-            query(CmdBuf(), 5, RaiseDeviceError | ListenOnly);
+            query(CmdBuf(), kListenMs, RaiseDeviceError | ListenOnly);
         } catch (Nox::Exception &e) {
             log().write_log(3, L"Ошибка в потоке опроса ККТ [%ls]",
                             Nox::Utils::Encodings::utf8_to_wstr(e.what()).c_str());
         }
-        pause = std::min(pause, 100);
+        pause = std::min(pause, kListenPauseMs);
     }
     pollTunnels(RaiseDeviceError, false, pause);
     Nox::Utils::sleep_msec(pause);
