@@ -5,39 +5,17 @@
 #include <QCoreApplication>
 
 #include <cstdio>
-#include <cstring>
 
 #include "roadbench.h"
-
-namespace {
-
-bool parse(int argc, char **argv, RoadOptions &o)
-{
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const int value = std::atoi(argv[i + 1]);
-        if (value <= 0)
-            return false;
-        if (!std::strcmp(argv[i], "--repeat"))
-            o.repeat = value;
-        else if (!std::strcmp(argv[i], "--receipts"))
-            o.receipts = value;
-        else if (!std::strcmp(argv[i], "--idle-seconds"))
-            o.idleSeconds = value;
-        else if (!std::strcmp(argv[i], "--memory-requests"))
-            o.memoryRequests = value;
-        else
-            return false;
-    }
-    return argc % 2 == 1;
-}
-
-} // namespace
+#include "roadclient.h"
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     RoadOptions options;
-    if (!parse(argc, argv, options)) {
+    if (!parseCounts(argc, argv, {{"--repeat", &options.repeat}, {"--receipts", &options.receipts},
+                                  {"--idle-seconds", &options.idleSeconds},
+                                  {"--memory-requests", &options.memoryRequests}})) {
         std::fprintf(stderr, "usage: bench_road [--repeat N] [--receipts N] [--idle-seconds N] [--memory-requests N]\n");
         return 2;
     }

@@ -1,103 +1,57 @@
 // A receipt of 20 positions (shift, opening, 20 registrations, a payment,
 // closing) through the driver object's public interface against the register
-// model on loopback TCP, with both link protocols. Prints the wall time of a
-// receipt, the time its bytes spent on the line (from the first byte of each
-// command to the last byte of its exchange, summed), and the difference: what
-// the driver itself adds.
+// model on loopback TCP, with both link protocols. Each stage is measured
+// against its floor, taken in the same run: a bare host replays the bytes the
+// driver exchanged on a second register model in the same state over the
+// same kind of line, and the pauses the driver must make (its clock counts
+// them) are added. What the driver takes beyond that floor is its share.
 
 #include "benchtable.h"
+#include "driverclock.h"
 #include "emulink.h"
+#include "linkreplay.h"
+#include "ovradrv.h"
 #include "regn.h"
-#include "registermodel.h"
 #include "settings.h"
-#include "v2emulator.h"
-#include "v3emulator.h"
 
-#include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using regnemu::Bytes;
 
 constexpr int kReceipts = 20;
 constexpr int kPositions = 20;
 
-// The register's end of the line, noting when each byte passed and when the
-// register executed each command.
-class TimedLink : public regnemu::Link
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The driver's clock, counting the pauses the driver makes on purpose.
+class CountingClock : public Nox::Regn::DriverClock
 {
 public:
-    explicit TimedLink(regnemu::Link &line) : line_(line) {}
-
-    bool readByte(uint8_t &b, int ms) override
+    long long now() override { return system()->now(); }
+    void sleep(int ms) override
     {
-        if (!line_.readByte(b, ms))
-            return false;
-        note(events_);
-        return true;
+        slept_ += ms;
+        system()->sleep(ms);
     }
-    void write(const Bytes &bytes) override
-    {
-        line_.write(bytes);
-        note(events_);
-    }
-    regnemu::Responder timing(regnemu::Responder responder)
-    {
-        return [this, responder](const Bytes &command) {
-            note(executed_);
-            return responder(command);
-        };
-    }
-    void clear()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        events_.clear();
-        executed_.clear();
-    }
-    // The line time of the commands since the last clear: their whole stretch
-    // less the longest pause between each two executed commands, which is the
-    // driver's own work between them.
-    double lineMs() const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (events_.empty())
-            return 0;
-        Clock::duration total = events_.back() - events_.front();
-        for (size_t k = 1; k < executed_.size(); ++k) {
-            Clock::duration longest{0};
-            Clock::time_point previous = executed_[k - 1];
-            for (const Clock::time_point &t : events_) {
-                if (t <= executed_[k - 1] || t > executed_[k])
-                    continue;
-                longest = std::max(longest, t - previous);
-                previous = t;
-            }
-            total -= longest;
-        }
-        return std::chrono::duration<double, std::milli>(total).count();
-    }
+    long long slept() const { return slept_; }
 
 private:
-    void note(std::vector<Clock::time_point> &into)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        into.push_back(Clock::now());
-    }
-
-    regnemu::Link &line_;
-    mutable std::mutex mutex_;
-    std::vector<Clock::time_point> events_;
-    std::vector<Clock::time_point> executed_;
+    std::atomic<long long> slept_{0};
 };
 
 struct Wire {
@@ -107,16 +61,28 @@ struct Wire {
     bool fiscalStorage;
 };
 
+// One stage of one receipt: where its bytes lie in the conversation, its
+// wall time and the pauses the driver made in it.
+struct Stage {
+    size_t from = 0, to = 0;
+    double wallMs = 0;
+    double pausedMs = 0;
+    double cpuMs = 0;  // the calling thread's own CPU time: the driver's work
+    size_t commands = 0;
+};
+
+double threadCpuMs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+}
+enum { Shift, Positions, Closing, StageCount };
+
 class ReceiptRun
 {
 public:
-    explicit ReceiptRun(const Wire &wire) : wire_(wire), timed_(tcp_)
-    {
-        if (wire.protocol == 1)
-            emulator_.reset(new regnemu::V2Emulator(timed_, timed_.timing(model_.responder())));
-        else
-            emulator_.reset(new regnemu::V3Emulator(timed_, timed_.timing(model_.responder())));
-    }
+    explicit ReceiptRun(const Wire &wire) : wire_(wire), recorded_(line_), register_(wire.protocol, recorded_) {}
     ~ReceiptRun()
     {
         // The driver goes before the register it talks to.
@@ -127,28 +93,32 @@ public:
     {
         Settings settings;
         settings.set(L"Model", wire_.model).set(L"Protocol", wire_.protocol).set(L"AccessPassword", 0);
-        settings.set(L"Port", L"TCPIP").set(L"IPAddress", L"127.0.0.1").set(L"IPPort", tcp_.port());
+        settings.set(L"Port", L"TCPIP").set(L"IPAddress", L"127.0.0.1").set(L"IPPort", line_.port());
         std::wstring text;
         settings.saveTo(text, Nox::Regn::Regn::kSettingsVersion);
-        return regn_->put_DeviceSettings(text.c_str()) == 0 && regn_->put_DeviceEnabled(1) == 0;
+        if (regn_->put_DeviceSettings(text.c_str()) != 0 || regn_->put_DeviceEnabled(1) != 0)
+            return false;
+        auto *driver = dynamic_cast<Nox::Regn::Ovra::OvraDrv *>(regn_->testDriver());
+        if (driver)
+            driver->setClock(&clock_);
+        return driver != nullptr;
     }
-
-    // The stages of one receipt; each has its wall time and its line time.
-    struct Stage {
-        double wallMs = 0;
-        double lineMs = 0;
-    };
-    enum { Shift, Positions, Closing, StageCount };
 
     // One receipt, stage by stage; false when a command failed.
     bool receipt(Stage (&stages)[StageCount])
     {
         const auto stage = [&](Stage &into, const std::function<bool()> &commands) {
-            timed_.clear();
+            into.from = recorded_.mark();
+            const long long slept = clock_.slept();
+            const size_t executed = register_.executed();
+            const double cpu = threadCpuMs();
             const Clock::time_point start = Clock::now();
             const bool ok = commands();
-            into.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            into.lineMs = timed_.lineMs();
+            into.wallMs = msSince(start);
+            into.cpuMs = threadCpuMs() - cpu;
+            into.pausedMs = double(clock_.slept() - slept);
+            into.commands = register_.executed() - executed;
+            into.to = recorded_.mark();
             return ok;
         };
         const bool ok =
@@ -177,63 +147,105 @@ public:
         return ok;
     }
 
+    std::vector<Turn> conversation() const { return recorded_.turns(); }
+
 private:
     Wire wire_;
-    regnemu::RegisterModel model_;
-    regnemu::TcpLink tcp_;
-    TimedLink timed_;
-    std::unique_ptr<regnemu::Emulator> emulator_;
+    regnemu::TcpLink line_;
+    RecordedLink recorded_;
+    EmulatedRegister register_;
+    CountingClock clock_;
     std::unique_ptr<Nox::Regn::Regn> regn_{new Nox::Regn::Regn};
 };
 
-// Per stage and for the whole receipt: the time on the line, the wall time
-// beside it and the driver's share of the wall time.
+// Per stage and for the whole receipt: the wall time beside its floor, and
+// the driver's share beyond the floor.
 struct Figures {
-    Figures(const std::string &what)
-        : line(what + ", on the line"), wall(what + ", wall"), share(what + ", the driver's share", "%")
+    explicit Figures(const std::string &what)
+        : wall(what + ", wall"), floor(what + ", floor"), paused(what + ", prescribed pauses"),
+          cpu(what + ", the driver's CPU on the calling thread"), commands(what + ", commands", ""),
+          share(what + ", the driver's share beyond the floor", "%")
     {
     }
-    void add(double wallMs, double lineMs)
+    void add(const Stage &s, double floorMs)
     {
-        wall.add(wallMs);
-        line.add(lineMs);
-        share.add(wallMs > 0 ? 100 * (wallMs - lineMs) / wallMs : 0);
+        wall.add(s.wallMs);
+        floor.add(floorMs);
+        paused.add(s.pausedMs);
+        cpu.add(s.cpuMs);
+        commands.add(double(s.commands));
+        share.add(floorMs > 0 ? 100 * (s.wallMs - floorMs) / floorMs : 0);
     }
     void print(BenchTable &table) const
     {
-        table.reference(line);
-        table.row(wall, "on the line", line.median());
+        table.reference(commands);
+        table.reference(floor);
+        if (paused.median() > 0)
+            table.reference(paused);
+        table.row(wall, "floor (bare host replay + prescribed pauses)", floor.median());
+        table.row(cpu, "wall beyond the floor", wall.median() - floor.median());
         table.reference(share);
     }
-    Samples line, wall, share;
+    Samples wall, floor, paused, cpu, commands, share;
 };
 
 bool measure(const Wire &wire, BenchTable &table)
 {
-    ReceiptRun run(wire);
-    if (!run.enable()) {
-        std::fprintf(stderr, "%s: the register could not be enabled\n", wire.name);
+    std::vector<std::array<Stage, StageCount>> receipts;
+    std::vector<Turn> turns;
+    {
+        ReceiptRun run(wire);
+        if (!run.enable()) {
+            std::fprintf(stderr, "%s: the register could not be enabled\n", wire.name);
+            return false;
+        }
+        for (int i = 0; i < kReceipts; ++i) {
+            Stage stages[StageCount];
+            if (!run.receipt(stages))
+                return false;
+            receipts.push_back({stages[0], stages[1], stages[2]});
+        }
+        turns = run.conversation();
+    }
+
+    // The floor: the same conversation from a bare host, on a register in the same state.
+    std::vector<TurnRange> ranges;
+    for (const auto &stages : receipts)
+        for (const Stage &s : stages)
+            ranges.push_back({s.from, s.to});
+    std::vector<double> replayed;
+    int differing = 0;
+    std::string error;
+    if (!replayFloors(wire.protocol, 0, turns, ranges, replayed, differing, error)) {
+        std::fprintf(stderr, "%s: the replay stopped: %s\n", wire.name, error.c_str());
         return false;
     }
     const std::string name = wire.name;
     Figures whole(name + ": receipt"), shift(name + ": shift opening"),
         positions(name + ": opening and " + std::to_string(kPositions) + " positions"),
         closing(name + ": payment and closing");
-    Figures *byStage[ReceiptRun::StageCount] = {&shift, &positions, &closing};
-    for (int i = 0; i < kReceipts; ++i) {
-        ReceiptRun::Stage stages[ReceiptRun::StageCount];
-        if (!run.receipt(stages))
-            return false;
-        double wallMs = 0, lineMs = 0;
-        for (int k = 0; k < ReceiptRun::StageCount; ++k) {
-            byStage[k]->add(stages[k].wallMs, stages[k].lineMs);
-            wallMs += stages[k].wallMs;
-            lineMs += stages[k].lineMs;
+    Figures *byStage[StageCount] = {&shift, &positions, &closing};
+    size_t next = 0;
+    for (const auto &stages : receipts) {
+        Stage sum;
+        double floorMs = 0;
+        for (int k = 0; k < StageCount; ++k) {
+            const Stage &s = stages[size_t(k)];
+            const double floor = replayed[next++] + s.pausedMs;
+            byStage[k]->add(s, floor);
+            sum.wallMs += s.wallMs;
+            sum.pausedMs += s.pausedMs;
+            sum.cpuMs += s.cpuMs;
+            sum.commands += s.commands;
+            floorMs += floor;
         }
-        whole.add(wallMs, lineMs);
+        whole.add(sum, floorMs);
     }
     for (const Figures *f : {&whole, &shift, &positions, &closing})
         f->print(table);
+    if (differing > 0)
+        table.note(name + ": " + std::to_string(differing) +
+                   " register answers of the replay had the right length but other bytes");
     return true;
 }
 
@@ -255,7 +267,8 @@ int main()
     for (const Wire &wire : wires)
         ok = measure(wire, table) && ok;
     table.note(std::to_string(kReceipts) + " receipts of " + std::to_string(kPositions) +
-               " positions each; goal: the driver's share under 2 %");
+               " positions each; goal: the positions within 20 % beyond the floor, the whole receipt "
+               "within 20 % beyond the floor with its prescribed pauses");
     table.print();
     std::filesystem::remove_all(folder);
     return ok ? 0 : 1;

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "freeport.h"
+#include "roadclient.h"
 #include "temproot.h"
 #include "vaviza/kkmplugin.h"
 #include "vavizaclient.h"
@@ -25,7 +26,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int StartBoundMs = 60000;
-constexpr int ReplyBoundSeconds = 120;
 constexpr int ReceiptItems = 20;
 constexpr int PtyBaud = 115200;
 constexpr int BitsPerByte = 10; // start, 8 data, stop
@@ -44,66 +44,6 @@ QString loopbackAddress()
         .arg(QRandomGenerator::global()->bounded(1, 250))
         .arg(QRandomGenerator::global()->bounded(1, 250))
         .arg(QRandomGenerator::global()->bounded(2, 250));
-}
-
-QByteArray envelope(const QByteArray &element)
-{
-    return "<ControlProtocol messageType=\"request\">" + element + "</ControlProtocol>";
-}
-
-int connectLoopback(quint16 port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    // A peer that never answers ends the figure, not the run.
-    const timeval bound{ReplyBoundSeconds, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) == 0)
-        return fd;
-    if (fd >= 0)
-        ::close(fd);
-    return -1;
-}
-
-bool sendAll(int fd, const QByteArray &bytes)
-{
-    for (qint64 done = 0; done < bytes.size();) {
-        const ssize_t n = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
-// What the peer sends until it closes, or until `enough` says it is whole.
-QByteArray receive(int fd, const std::function<bool(const QByteArray &)> &enough = {})
-{
-    QByteArray got;
-    char buffer[4096];
-    while (!(enough && enough(got))) {
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            break;
-        got.append(buffer, int(n));
-    }
-    return got;
-}
-
-// One request on a fresh connection, answered until the server closes it.
-QByteArray exchangeOnce(quint16 port, const QByteArray &request)
-{
-    const int fd = connectLoopback(port);
-    if (fd < 0)
-        return QByteArray();
-    QByteArray answer;
-    if (sendAll(fd, request))
-        answer = receive(fd);
-    ::close(fd);
-    return answer;
 }
 
 // Sends back what it received, once the whole request is in; closes.
@@ -192,36 +132,6 @@ ProcessCost processCost(qint64 pid)
         }
     }
     return cost;
-}
-
-QByteArray httpPost(quint16 port, const QByteArray &lines)
-{
-    const QByteArray body = "data=" + lines.toPercentEncoding();
-    const QByteArray request = "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
-                               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
-        + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-    const int fd = connectLoopback(port);
-    if (fd < 0)
-        return QByteArray();
-    QByteArray reply;
-    if (sendAll(fd, request)) {
-        reply = receive(fd, [](const QByteArray &b) {
-            const int head = b.indexOf("\r\n\r\n");
-            if (head < 0)
-                return false;
-            const int at = b.toLower().indexOf("content-length:");
-            return at >= 0 && at < head
-                && b.size() - head - 4 >= b.mid(at + 15, b.indexOf("\r\n", at) - at - 15).trimmed().toInt();
-        });
-    }
-    ::close(fd);
-    return reply;
-}
-
-bool answeredWell(const QByteArray &answer)
-{
-    static const QRegularExpression success(QStringLiteral("<error[^>]*\\sid=\"0\""));
-    return success.match(QString::fromUtf8(answer)).hasMatch();
 }
 
 } // namespace

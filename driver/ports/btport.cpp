@@ -126,7 +126,7 @@ BluetoothPort *BluetoothPort::create()
 }
 
 BluetoothPortLinux::BluetoothPortLinux()
-    : lock_(AbstractCriticalSection::create()), reader_(AbstractThread::create(this, true))
+    : reader_(AbstractThread::create(this, true))
 {
     // A write to a socket whose link is gone must fail, not end the process.
     ::signal(SIGPIPE, SIG_IGN);
@@ -269,7 +269,6 @@ void BluetoothPortLinux::releaseLink()
     reader_->stop_thread();
     if (fd >= 0)
         ::close(socket_.exchange(-1));
-    ScopedCriticalSectionLocker lock(lock_);
     queue_.clear();
 }
 
@@ -297,8 +296,7 @@ void BluetoothPortLinux::thread_routine()
     unsigned char chunk[kReadChunk];
     const ssize_t r = fd >= 0 ? ::read(fd, chunk, sizeof chunk) : -1;
     if (r > 0) {
-        ScopedCriticalSectionLocker lock(lock_);
-        queue_.append(chunk, unsigned(r));
+        queue_.append(chunk, int(r));
         return;
     }
     if (r < 0 && errno == EINTR)
@@ -318,24 +316,7 @@ int BluetoothPortLinux::read(void *buffer, int n)
         return -1;
     if (linkLost_)
         Nox::raiseError(Nox::Result::LinkLost, 0, L"");
-    unsigned char *out = static_cast<unsigned char *>(buffer);
-    const long long deadline = Utils::get_tick_count() + readTimeout_;
-    int count = 0;
-    do {
-        {
-            ScopedCriticalSectionLocker lock(lock_);
-            const int take = std::min(n - count, queue_.size());
-            if (take > 0) {
-                std::memcpy(out + count, queue_.const_data(), size_t(take));
-                queue_.remove(0, take);
-                dump(5, L"bluetooth read:", out + count, take, n);
-                count += take;
-            }
-        }
-        if (count < n)
-            Utils::sleep_msec(1);
-    } while (count < n && Utils::get_tick_count() < deadline);
-    return count;
+    return queue_.read(static_cast<unsigned char *>(buffer), n, readTimeout_, L"bluetooth read:");
 }
 
 int BluetoothPortLinux::write(const void *data, int n)

@@ -4,6 +4,7 @@
 #include "cmdbuf.h"
 #include "noxthread.h"
 #include "optionallib.h"
+#include "receivequeue.h"
 
 // Types only: libbluetooth is opened at run time for the SDP search, never linked.
 #include <bluetooth/bluetooth.h>
@@ -104,10 +105,9 @@ private:
     std::string address_;
     std::atomic<bool> enabled_{false};
     int readTimeout_ = 0;
-    std::unique_ptr<AbstractCriticalSection> lock_;
     std::unique_ptr<AbstractThread> reader_;
     std::atomic<bool> linkLost_{false};
-    CmdBuf queue_;
+    ReceiveQueue queue_;
     int channel_ = -1;
 };
 

@@ -23,7 +23,7 @@
 using Nox::Utils::get_tick_count;
 
 PortTcpIp::PortTcpIp()
-    : reader_(AbstractThread::create(this, true)), queueLock_(AbstractCriticalSection::create())
+    : reader_(AbstractThread::create(this, true))
 {
     // A send on a closed connection must fail, not end the process.
     ::signal(SIGPIPE, SIG_IGN);
@@ -66,33 +66,22 @@ int PortTcpIp::close()
 
 bool PortTcpIp::hasData()
 {
-    ScopedCriticalSectionLocker lock(queueLock_.get());
-    return !queue_.is_empty();
+    return !queue_.isEmpty();
 }
 
 void PortTcpIp::clearData()
 {
-    ScopedCriticalSectionLocker lock(queueLock_.get());
     queue_.clear();
 }
 
 void PortTcpIp::addData(const CmdBuf &data)
 {
-    ScopedCriticalSectionLocker lock(queueLock_.get());
-    queue_ += data;
+    queue_.append(data.const_data(), data.size());
 }
 
 CmdBuf PortTcpIp::getData(int n)
 {
-    ScopedCriticalSectionLocker lock(queueLock_.get());
-    if (n <= 0 || queue_.is_empty())
-        return CmdBuf();
-    CmdBuf front = queue_.mid(0, n);
-    if (front.size() >= queue_.size())
-        queue_.clear();
-    else
-        queue_.remove(0, front.size());
-    return front;
+    return queue_.take(n);
 }
 
 int PortTcpIp::connectTo(const void *address)
@@ -240,20 +229,7 @@ int PortTcpIp::read(void *buffer, int n)
         return -1;
     if (linkLost_ && !reconnect())
         Nox::raiseError(Nox::Result::LinkLost, 0, L"");
-    unsigned char *out = static_cast<unsigned char *>(buffer);
-    const long long deadline = get_tick_count() + readTimeout_;
-    int count = 0;
-    do {
-        CmdBuf part = getData(n - count);
-        if (part.is_empty()) {
-            Nox::Utils::sleep_msec(1);
-        } else {
-            Nox::Ports::dump(5, L"tcpip read:", part.const_data(), part.size(), n);
-            std::memcpy(out + count, part.const_data(), size_t(part.size()));
-            count += part.size();
-        }
-    } while (count < n && get_tick_count() < deadline);
-    return count;
+    return queue_.read(static_cast<unsigned char *>(buffer), n, readTimeout_, L"tcpip read:");
 }
 
 int PortTcpIp::write(const void *data, int n)

@@ -3,6 +3,7 @@
 #include "abstractiodevice.h"
 #include "cmdbuf.h"
 #include "noxthread.h"
+#include "receivequeue.h"
 
 #include <atomic>
 #include <memory>
@@ -35,6 +36,8 @@ public:
     void clearData();
     void addData(const CmdBuf &data);
     CmdBuf getData(int n);
+    // Reads waiting for bytes right now (for tests that answer only then).
+    int waitingReads() const { return queue_.waiting(); }
 
     // Longest wait for a connection to one address.
     static constexpr int kConnectTimeoutMs = 5000;
@@ -55,9 +58,8 @@ private:
     int retryCount_ = 1;
     int reconnectInterval_ = -1;
     long long lastActivity_ = 0;
-    CmdBuf queue_;
+    Nox::Ports::ReceiveQueue queue_;
     std::unique_ptr<AbstractThread> reader_;
-    std::unique_ptr<AbstractCriticalSection> queueLock_;
     std::atomic<Nox::AbstractErrorHandler *> handler_{nullptr};
     std::atomic<bool> linkLost_{false};
     std::atomic<bool> closing_{false};

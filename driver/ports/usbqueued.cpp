@@ -13,7 +13,7 @@ namespace Nox {
 namespace Ports {
 
 UsbQueuedPort::UsbQueuedPort(int bufferSize, int cycleTimeoutMs)
-    : lock_(AbstractCriticalSection::create()), reader_(AbstractThread::create(this, true)),
+    : reader_(AbstractThread::create(this, true)),
       bufferSize_(bufferSize), cycleTimeoutMs_(cycleTimeoutMs)
 {
 }
@@ -28,11 +28,8 @@ int UsbQueuedPort::open()
     // No transfer may run on a handle that the base's open releases.
     reader_->stop_thread();
     received_ = false;
-    {
-        // Bytes of an earlier connection are no answer to anything sent on this one.
-        ScopedCriticalSectionLocker lock(lock_);
-        queue_.clear();
-    }
+    // Bytes of an earlier connection are no answer to anything sent on this one.
+    queue_.clear();
     LibUSBPort::open();
     setUp();
     resetDevice();
@@ -42,10 +39,7 @@ int UsbQueuedPort::open()
 
 void UsbQueuedPort::enqueue(const unsigned char *bytes, int count)
 {
-    if (count <= 0)
-        return;
-    ScopedCriticalSectionLocker lock(lock_);
-    queue_.append(bytes, unsigned(count));
+    queue_.append(bytes, count);
 }
 
 void UsbQueuedPort::queueTransfer(const unsigned char *bytes, int count)
@@ -74,28 +68,28 @@ void UsbQueuedPort::thread_routine()
     log().write_log(3, L"usb read error = %d", rc);
     reader_->request_stop();
     raiseError(Nox::Result::LinkLost);
+    // A read that gives up on a lost link must hear of it now.
+    queue_.wake();
 }
 
 int UsbQueuedPort::pollRead(void *buffer, int n, bool stopOnLinkLoss)
 {
-    if (n <= 0)
+    // A port given no time (before setTimeouts) takes nothing, queued or not.
+    if (n <= 0 || timeout() <= 0)
         return 0;
-    const long long start = Utils::get_tick_count();
-    while (Utils::get_tick_count() - start < timeout()) {
-        if (stopOnLinkLoss && isConnectionLost())
-            return -1;
-        {
-            ScopedCriticalSectionLocker lock(lock_);
-            if (queue_.size() >= n) {
-                std::memcpy(buffer, queue_.const_data(), size_t(n));
-                queue_.remove(0, n);
-                dump(5, L"usb read:", buffer, n, n);
-                return n;
-            }
-        }
-        Utils::sleep_msec(1);
-    }
-    return 0;
+    const auto lost = [&] { return stopOnLinkLoss && isConnectionLost(); };
+    if (lost())
+        return -1;
+    // Wakes on each transfer the reader queues, or on a lost link.
+    const bool whole = queue_.waitFor(n, timeout(), lost);
+    if (lost())
+        return -1;
+    if (!whole)
+        return 0;
+    const int got = queue_.takeExactly(static_cast<unsigned char *>(buffer), n);
+    if (got > 0)
+        dump(5, L"usb read:", buffer, n, n);
+    return got;
 }
 
 int UsbQueuedPort::writeChunks(const void *data, int n, const WriteRules &rules)

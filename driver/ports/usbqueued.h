@@ -2,6 +2,7 @@
 
 #include "cmdbuf.h"
 #include "noxthread.h"
+#include "receivequeue.h"
 #include "usbport.h"
 
 #include <atomic>
@@ -11,7 +12,7 @@ namespace Nox {
 namespace Ports {
 
 // A libusb port whose reader thread keeps a bulk IN transfer pending and queues
-// what arrives; read polls that queue, write goes out in packet-sized chunks.
+// what arrives; read waits on that queue, write goes out in packet-sized chunks.
 class UsbQueuedPort : public LibUSBPort, public AbstractRoutine
 {
 public:
@@ -41,11 +42,10 @@ protected:
     };
     int writeChunks(const void *data, int n, const WriteRules &rules);
 
-    std::unique_ptr<AbstractCriticalSection> lock_;
     std::unique_ptr<AbstractThread> reader_;
 
 private:
-    CmdBuf queue_;
+    ReceiveQueue queue_;
     std::atomic<bool> received_{false};
     const int bufferSize_;
     const int cycleTimeoutMs_;

@@ -210,9 +210,11 @@ void Ovra20Protocol::waitForAnswer(int timeout, bool listenOnly, bool &nothing)
         const long long start = Nox::Utils::get_tick_count();
         unsigned char b = 0;
         int n;
+        // A listen leaves the line to a caller's exchange, which takes the pushed data too.
+        const int look = listenOnly ? std::min(timeout, kYieldLookMs) : timeout;
         do {
-            n = readOne(b, timeout);
-        } while (n != 1 && Nox::Utils::get_tick_count() - start < timeout);
+            n = readOne(b, look);
+        } while (n != 1 && Nox::Utils::get_tick_count() - start < timeout && !(listenOnly && lineWanted()));
         if (n != 1) {
             if (listenOnly) {
                 nothing = true;
@@ -379,15 +381,15 @@ CmdBuf Ovra20Protocol::dispatch(const CmdBuf &answer, unsigned char command, int
 
 void Ovra20Protocol::thread_routine()
 {
-    int pause = 100;
-    if (listenNeeded(false)) {
+    int pause = kListenPauseMs;
+    if (listenNeeded(false) && !lineWanted()) {
         try {
-            query(CmdBuf(), 5, RaiseDeviceError | ListenOnly);
+            query(CmdBuf(), kListenMs, RaiseDeviceError | ListenOnly);
         } catch (Nox::Exception &e) {
             log().write_log(3, L"Ошибка в потоке опроса ККТ [%ls]",
                             Nox::Utils::Encodings::utf8_to_wstr(e.what()).c_str());
         }
-        pause = std::min(pause, 100);
+        pause = std::min(pause, kListenPauseMs);
     }
     pollTunnels(RaiseDeviceError, false, pause);
     Nox::Utils::sleep_msec(pause);

@@ -16,6 +16,8 @@ public:
     // Exchange status bits.
     enum Status { Conflict = 1, NotAcknowledged = 2, OtherData = 4, MoreData = 8 };
     static constexpr int kFrameBuffer = 1024;
+    // The poll pass's pause while it only listens.
+    static constexpr int kListenPauseMs = 100;
     // Scanner or tunnel frames the register may send before one answer.
     static constexpr int kInterleavedFrames = 64;
 

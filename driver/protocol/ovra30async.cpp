@@ -86,16 +86,16 @@ bool Ovra30Protocol::deliverPushed(const CmdBuf &data)
 
 void Ovra30Protocol::thread_routine()
 {
-    int pause = 20;
-    if (listenNeeded(true)) {
+    int pause = kListenPauseMs;
+    if (listenNeeded(true) && !lineWanted()) {
         try {
             if (idle_ > kAsyncIdle && asyncArmed_) {
                 ScopedCriticalSectionLocker locker(lock_.get());
                 asyncRequest_ = sendReq(asyncTask_);
                 idle_ = 0;
             }
-            const CmdBuf data = query(CmdBuf(), 5, RaiseDeviceError | ListenOnly);
-            pause = std::min(pause, 20);
+            const CmdBuf data = query(CmdBuf(), kListenMs, RaiseDeviceError | ListenOnly);
+            pause = std::min(pause, kListenPauseMs);
             if (!data.is_empty())
                 idle_ = 0;
             else
@@ -107,11 +107,11 @@ void Ovra30Protocol::thread_routine()
                 pollThread_->request_stop();
                 return;
             }
-            pause = 1000;
+            pause = kListenErrorPauseMs;
         } catch (const TransportException &e) {
             log().write_log(3, L"Ошибка в потоке опроса ККТ [%ls]",
                             Nox::Utils::Encodings::utf8_to_wstr(e.what()).c_str());
-            pause = 1000;
+            pause = kListenErrorPauseMs;
         }
     }
     if (!pollTunnels(RaiseDeviceError | ResultExpected, true, pause))

@@ -260,6 +260,13 @@ int Ovra30Protocol::waitForAnswer(int task, int flags, int timeout, int packetId
 {
     if (flags & NoWait)
         return DoneNoAnswer;
+    // A listen leaves the line to a caller's exchange, which takes the pushed data too.
+    struct Yielding {
+        std::function<bool()> &when;
+        ~Yielding() { when = nullptr; }
+    } yielding{yieldWhen_};
+    if (flags & ListenOnly)
+        yieldWhen_ = [this] { return lineWanted(); };
     const long long start = Nox::Utils::get_tick_count();
     while (Nox::Utils::get_tick_count() - start < timeout) {
         bool async = false;

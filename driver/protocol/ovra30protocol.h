@@ -29,6 +29,8 @@ public:
     };
     static constexpr int kLastTaskId = 220;
     static constexpr int kAsyncIdle = 5000;
+    // The poll pass's pause while it only listens, and after a failed listen.
+    static constexpr int kListenPauseMs = 20, kListenErrorPauseMs = 1000;
 
     Ovra30Protocol();
     ~Ovra30Protocol() override;

@@ -4,9 +4,11 @@
 #include "noxerror.h"
 #include "noxlog.h"
 #include "portdump.h"
+#include "protocolbase.h"
 #include "strutils.h"
 #include "sysutils.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace Nox {
@@ -169,7 +171,8 @@ CmdBuf Ovra30Transport::read(int timeout, bool &async, int expectedId)
 {
     async = false;
     AbstractIODevice *port = requirePort();
-    port->setTimeouts(timeout, 50, 0);
+    const bool yields = bool(yieldWhen_);
+    port->setTimeouts(yields ? std::min(timeout, kYieldLookMs) : timeout, 50, 0);
     const long long start = Nox::Utils::get_tick_count();
     // A datagram port reports its receive time-out as -1: that is silence, not a fault.
     const bool datagrams = port->clsid() == AbstractIODevice::Udp;
@@ -180,7 +183,7 @@ CmdBuf Ovra30Transport::read(int timeout, bool &async, int expectedId)
             throw TransportException(PortFailure);
         if (n == 1 && b == kStart)
             break;
-        if (Nox::Utils::get_tick_count() - start >= timeout)
+        if (Nox::Utils::get_tick_count() - start >= timeout || (yields && yieldWhen_()))
             throw TransportException(NoStart);
     }
     port->setTimeouts(2000, 50, 0);

@@ -3,6 +3,7 @@
 #include "cmdbuf.h"
 
 #include <exception>
+#include <functional>
 #include <string>
 
 class AbstractIODevice;
@@ -68,6 +69,11 @@ public:
     static unsigned char calcCRC(const CmdBuf &buffer);
     static void mask(CmdBuf &buffer);
     static CmdBuf mask(unsigned char byte);
+
+protected:
+    // While set, the wait for a start byte ends (as a time-out) once it holds:
+    // a listen that leaves the line to an exchange waiting for it.
+    std::function<bool()> yieldWhen_;
 
 private:
     AbstractIODevice *requirePort() const;

@@ -313,12 +313,12 @@ bool OvraProtocol::pollTunnels(int flags, bool stopOnLostLink, int &pause)
             CmdBuf request;
             request.push_back(0xE2);
             request.push_back(static_cast<unsigned char>(t));
-            const CmdBuf answer = query(request, 1000, flags);
+            const CmdBuf answer = query(request, kTunnelRequestMs, flags);
             if (answer.size() > 1) {
                 deliverTunnel(t, answer.const_data() + 2, answer.size() - 2);
-                pause = std::min(pause, 50);
+                pause = std::min(pause, kTunnelDataPauseMs);
             } else if (t == PinPad) {
-                pause = 500;
+                pause = kPinPadIdlePauseMs;
             }
         } catch (Nox::Exception &e) {
             if (e.code() != -4101)
@@ -327,7 +327,7 @@ bool OvraProtocol::pollTunnels(int flags, bool stopOnLostLink, int &pause)
                 pollThread_->request_stop();
                 return false;
             }
-            pause = 300;
+            pause = kTunnelErrorPauseMs;
         }
     }
     return true;
@@ -366,7 +366,9 @@ CmdBuf OvraProtocol::runQuery(const CmdBuf &command, int timeout, int flags, int
     Nox::Ports::ByteRanges mask = Nox::Ports::ScopedDumpMask::current();
     const bool hideAll = mask == Nox::Ports::kWholeExchange;
     Nox::Ports::ScopedDumpMask cleared(hideAll ? mask : Nox::Ports::ByteRanges{});
+    ++waitingForLine_;
     ScopedCriticalSectionLocker locker(lock_.get());
+    --waitingForLine_;
     ScoppedErrorHandlerHelper guard(this);
     commandMask_ = std::move(mask);
     const bool listenOnly = flags & ListenOnly;

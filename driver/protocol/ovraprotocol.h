@@ -78,6 +78,11 @@ public:
 protected:
     // Tunnel answers from the register: 0xE3, tunnel, more-data flag, bytes.
     static constexpr unsigned char kScannerData = 0xFE, kTunnelData = 0xE3, kOfdData = 0xDA;
+    // The poll pass: how long a listen waits for pushed data, how long a tunnel
+    // request may take, and the pauses after a tunnel's data, after the pin pad
+    // had none and after a tunnel's failure.
+    static constexpr int kListenMs = 5, kTunnelRequestMs = 1000;
+    static constexpr int kTunnelDataPauseMs = 50, kPinPadIdlePauseMs = 500, kTunnelErrorPauseMs = 300;
 
     // Stops the poll thread; derived destructors call it before their parts go.
     void stopPollThread();
@@ -117,6 +122,10 @@ protected:
     std::unique_ptr<AbstractThread> pollThread_;
     // Password positions the caller marked in the command of the running exchange.
     Nox::Ports::ByteRanges commandMask_;
+    // Exchanges waiting for the line: the poll thread leaves its listening to
+    // them, as their exchanges take the pushed data as well.
+    bool lineWanted() const { return waitingForLine_ > 0; }
+    std::atomic<int> waitingForLine_{0};
 
 private:
     int accessPassword_ = kDefaultAccessPassword;

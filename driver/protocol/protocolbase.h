@@ -11,6 +11,10 @@ class Settings;
 namespace Nox {
 namespace Regn {
 
+// How often the poll thread's listen looks whether an exchange waits for the
+// line, to leave it to that exchange at once.
+constexpr int kYieldLookMs = 1;
+
 // What both link protocols share: the owned port, the lock that serialises every
 // exchange, and byte input and output with timeouts.
 class ProtocolBase

@@ -393,6 +393,35 @@ TEST_F(Storage, ReceiptOpeningWakesTheStorageAndReadsTheVersionAgain)
     EXPECT_EQ(opened.back(), 0x92);
 }
 
+// The register model keeps its shift as a register does: register 18 names the
+// open shift's deadline, so a receipt inside it opens no other.
+TEST_F(Storage, AReceiptOnTheOpenShiftOpensNoOtherUntilTheDailyReportClosesIt)
+{
+    rig.model.edit([](regnemu::RegisterModel::State &s) { s.clock = {26, 12, 31, 22, 15, 30}; });
+    const auto opensShift = [&] {
+        EXPECT_EQ(rig.run([&] { drv().openCheque(0, ChequeSale, rig.props); }), 0);
+        const std::vector<int> sent = trace(rig.commands());
+        return std::find(sent.begin(), sent.end(), 0x9A) != sent.end();
+    };
+    EXPECT_TRUE(opensShift());
+
+    ASSERT_EQ(rig.run([&] { drv().getRegister(rig.props, 18, 0, 0); }), 0);
+    EXPECT_EQ(rig.props[PropertyId::SessionOpened].toInt(0), 1);
+    const int deadline[] = {1, 1, 2027, 22, 15, 30};
+    const int id[] = {PropertyId::DateDay, PropertyId::DateMonth, PropertyId::DateYear,
+                      PropertyId::TimeHour, PropertyId::TimeMinute, PropertyId::TimeSecond};
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(rig.props[id[k]].toInt(-1), deadline[k]) << "field " << k;
+    for (int receipt = 0; receipt < 3; ++receipt)
+        EXPECT_FALSE(opensShift()) << "receipt " << receipt;
+
+    rig.model.setMode(3);
+    ASSERT_EQ(rig.run([&] { drv().report(1, rig.props); }), 0);
+    ASSERT_EQ(rig.run([&] { drv().getRegister(rig.props, 18, 0, 0); }), 0);
+    EXPECT_EQ(rig.props[PropertyId::SessionOpened].toInt(-1), 0);
+    EXPECT_TRUE(opensShift());
+}
+
 TEST_F(Storage, CancelledReceiptDropsThePendingProperties)
 {
     property(1021, 5, L"Кассир");

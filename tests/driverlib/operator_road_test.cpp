@@ -3,8 +3,6 @@
 // driver library and the register emulator program over loopback TCP.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include "freeport.h"
@@ -15,31 +13,6 @@
 namespace {
 
 constexpr const char *PluginName = "libplugin_ovra54_qpellora.so";
-// Where the standard installation keeps the device server and its settings.
-const QString serverFolder = QStringLiteral("/usr/lib/ZelmarSoft/QPellora");
-const QString serverConfig = QStringLiteral("/etc/ZelmarSoft/qpellora.cfg.xml");
-
-bool copyInto(const QString &from, const QString &to)
-{
-    QDir().mkpath(QFileInfo(to).path());
-    QFile::remove(to);
-    return QFile::copy(from, to);
-}
-
-// The standard installation with the device server told to load this plug-in.
-bool installWithThisPlugin(OperatorInstallation &install, quint16 serverPort, const Register &reg)
-{
-    if (!install.installDeviceServer(serverPort, QStringLiteral("127.0.0.1")))
-        return false;
-    const QString folder = install.root() + serverFolder;
-    QFile config(install.root() + serverConfig);
-    const QString text = QStringLiteral("<Pellora tcpPort=\"%1\"><connection pluginLibrary=\"%2\" %3/></Pellora>")
-                             .arg(serverPort)
-                             .arg(QLatin1String(PluginName), tcpAttributes(reg));
-    return copyInto(QStringLiteral(PLUGIN_FILE), folder + QLatin1Char('/') + QLatin1String(PluginName))
-        && copyInto(QStringLiteral(REGN_FILE), folder + QStringLiteral("/bins/linux-x64/libregn.so"))
-        && config.open(QIODevice::WriteOnly | QIODevice::Truncate) && config.write(text.toUtf8()) == text.toUtf8().size();
-}
 
 // Posts task lines to the operator program installed with this plug-in and
 // the register; the answer lines.
@@ -48,7 +21,8 @@ QStringList postThroughTheOperator(const Register &reg, const QString &lines)
     QTemporaryDir root;
     OperatorInstallation install(root.path());
     const quint16 serverPort = freePort();
-    if (!installWithThisPlugin(install, serverPort, reg)) {
+    if (!install.installDeviceServerWithDriverLib(serverPort, QStringLiteral(PLUGIN_FILE), QLatin1String(PluginName),
+                                                  QStringLiteral(REGN_FILE), tcpAttributes(reg))) {
         ADD_FAILURE() << "installation";
         return {};
     }

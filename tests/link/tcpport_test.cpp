@@ -8,6 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 Settings tcp(int port, int retry = 1, int reconnectTo = -1)
@@ -81,6 +84,48 @@ TEST(TcpPort, ReaderQueuesWhatArrives)
     unsigned char b = 0;
     EXPECT_EQ(port.read(&b, 1), 1);
     EXPECT_EQ(b, 0x55);
+}
+
+// A read waits on the reader's queue: bytes that come while it waits end the
+// wait at once (its bound is far beyond the test's), and bytes that come
+// after its bound has passed are left for the next read.
+TEST(TcpPort, AReadIsServedByBytesBeforeItsBoundAndNotByBytesAfterIt)
+{
+    regnemu::TcpLink server;
+    PortTcpIp port;
+    port.init(tcp(server.port()));
+    port.open();
+    ASSERT_EQ(port.write("\x01", 1), 1);
+    ASSERT_EQ(readFrom(server, 1).size(), 1u);
+
+    const int farBound = 20 * kBoundedWaitMs;
+    port.setTimeouts(farBound, 0, 0);
+    for (const regnemu::Bytes &answer : {regnemu::Bytes{0x42}, regnemu::Bytes{1, 2, 3}}) {
+        unsigned char got[3] = {};
+        std::atomic<int> result{-2};
+        std::thread reader([&] { result = port.read(got, int(answer.size())); });
+        ASSERT_TRUE(waitUntil([&] { return port.waitingReads() > 0; }));
+        // Split over two sends where there are two parts: the read waits on after the first.
+        server.write({answer[0]});
+        if (answer.size() > 1) {
+            ASSERT_TRUE(waitUntil([&] { return port.waitingReads() > 0 && !port.hasData(); }));
+            server.write(regnemu::Bytes(answer.begin() + 1, answer.end()));
+        }
+        const bool served = waitUntil([&] { return result != -2; });
+        reader.join();
+        ASSERT_TRUE(served) << "the read slept past bytes that had come";
+        EXPECT_EQ(result, int(answer.size()));
+        EXPECT_EQ(regnemu::Bytes(got, got + answer.size()), answer);
+    }
+
+    // The bound passes with nothing in: nothing read; what comes later waits for the next read.
+    port.setTimeouts(0, 0, 0);
+    unsigned char b = 0;
+    EXPECT_EQ(port.read(&b, 1), 0);
+    server.write({0x77});
+    ASSERT_TRUE(waitUntil([&] { return port.hasData(); }));
+    EXPECT_EQ(port.read(&b, 1), 1);
+    EXPECT_EQ(b, 0x77);
 }
 
 TEST(TcpPort, PeerCloseIsReportedOnceAndRepairedByTheNextRead)

@@ -85,6 +85,20 @@ bool OperatorInstallation::installDeviceServer(quint16 serverPort, const QString
                          .arg(registerAddress));
 }
 
+bool OperatorInstallation::installDeviceServerWithDriverLib(quint16 serverPort, const QString &pluginFile,
+                                                            const QString &pluginName, const QString &regnFile,
+                                                            const QString &connectionAttributes)
+{
+    const QString folder = root_ + ServerFolder;
+    return installDeviceServer(serverPort, QStringLiteral("127.0.0.1"))
+        && copyExecutable(pluginFile, folder + QLatin1Char('/') + pluginName)
+        && copyExecutable(regnFile, folder + QStringLiteral("/bins/linux-x64/libregn.so"))
+        && writeText(root_ + SettingsFolder + QStringLiteral("/qpellora.cfg.xml"),
+                     QStringLiteral("<Pellora tcpPort=\"%1\"><connection pluginLibrary=\"%2\" %3/></Pellora>")
+                         .arg(serverPort)
+                         .arg(pluginName, connectionAttributes));
+}
+
 void OperatorInstallation::configure(quint16 serverPort, quint16 httpPort)
 {
     httpPort_ = httpPort;

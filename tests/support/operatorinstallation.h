@@ -21,6 +21,11 @@ public:
     // The device server listening on loopback at `serverPort`, its plug-in
     // dialling the register at `registerAddress`. False with nothing copied.
     bool installDeviceServer(quint16 serverPort, const QString &registerAddress);
+    // The same device server told to load the driver-library plug-in instead,
+    // with the driver library under its folder, dialling the register with the
+    // given attributes of the connection element. False when a file is missing.
+    bool installDeviceServerWithDriverLib(quint16 serverPort, const QString &pluginFile, const QString &pluginName,
+                                          const QString &regnFile, const QString &connectionAttributes);
     // The settings: the device server at 127.0.0.1:`serverPort`, the work
     // folder, the local HTTP interface at `httpPort` when it is not 0, no
     // receipt printer.

@@ -2,13 +2,34 @@
 #include "registermodel.h"
 
 #include <algorithm>
+#include <ctime>
 
 namespace regnemu {
 
 namespace {
 
-// The registers of the cash in the drawer and of the open receipt's sums.
-enum { DrawerCash = 10, ReceiptSums = 20 };
+// The registers of the cash in the drawer, of the open shift's deadline and
+// of the open receipt's sums.
+enum { DrawerCash = 10, ShiftDeadline = 18, ReceiptSums = 20 };
+// How long a shift may stay open.
+constexpr long long kShiftSeconds = 24 * 60 * 60;
+
+// An open shift: a flag, then the date (day, month, year) and time (hour,
+// minute, second) by which it must be closed, BCD; zeros with no open shift.
+Bytes shiftDeadline(const RegisterModel::State &s)
+{
+    Bytes d(registerLength(ShiftDeadline));
+    if (!(s.statusFlags & RegisterModel::State::SessionOpenFlag))
+        return d;
+    const std::time_t deadline = std::time_t((s.shiftOpenedAt >= 0 ? s.shiftOpenedAt : modelTime(s)) + kShiftSeconds);
+    std::tm t{};
+    ::gmtime_r(&deadline, &t);
+    d[0] = 1;
+    size_t at = 1;
+    for (int part : {t.tm_mday, t.tm_mon + 1, t.tm_year % 100, t.tm_hour, t.tm_min, t.tm_sec})
+        d[at++] = toBcd(part, 1).at(0);
+    return d;
+}
 
 // Status answer: 'D' and the register's state: the clock (BCD) at bytes 3 to
 // 8, the status flags at 9, the model at 14, mode and sub-mode at 17, the
@@ -75,6 +96,8 @@ Reply readRegister(RegisterModel &m, const Bytes &c)
     switch (c[1]) {
     case DrawerCash:
         return Reply::ok(toBcd(s.cashSumm, registerLength(DrawerCash)));
+    case ShiftDeadline:
+        return Reply::ok(shiftDeadline(s));
     case 19: {
         Bytes d{uint8_t(s.mode | (s.submode << 4))};
         for (const Bytes &part : {toBcd(s.chequeState, 1), toBcd(1, 2), toBcd(1, 4)})
@@ -104,15 +127,33 @@ Reply readRegister(RegisterModel &m, const Bytes &c)
     }
 }
 
-// Reports and the continued print leave the register where it was.
+// The daily report closes the shift.
 Reply zReport(RegisterModel &m, const Bytes &)
 {
-    m.state().chequeState = 0;
-    closeStorageSession(m.state());
+    RegisterModel::State &s = m.state();
+    s.chequeState = 0;
+    s.statusFlags &= ~RegisterModel::State::SessionOpenFlag;
+    s.shiftOpenedAt = -1;
+    closeStorageSession(s);
     return Reply::ok();
 }
 
 }  // namespace
+
+long long modelTime(const RegisterModel::State &s)
+{
+    const RegisterModel::State::Clock &c = s.clock;
+    if (c.year == 0 && c.month == 0 && c.day == 0)
+        return (long long)std::time(nullptr);
+    std::tm t{};
+    t.tm_year = 100 + c.year;
+    t.tm_mon = c.month - 1;
+    t.tm_mday = c.day;
+    t.tm_hour = c.hour;
+    t.tm_min = c.minute;
+    t.tm_sec = c.second;
+    return (long long)::timegm(&t);
+}
 
 void addModeCommands(RegisterModel &model)
 {

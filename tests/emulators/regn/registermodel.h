@@ -111,6 +111,7 @@ public:
         int password = 30;
         int printerFlags = 0;
         int statusFlags = 0;    // the flags byte of the status answer
+        static constexpr int SessionOpenFlag = 0x02;  // its bit of an open shift
         int chequeState = 0;
         long long chequeTotal = 0;
         std::vector<long long> chequeItems;  // the open receipt's positions
@@ -139,6 +140,9 @@ public:
             long long sessionSales = 0;
             long long priorSales = 0;
         } storage;
+        // When the open shift began, in seconds of the model's time (`modelTime`);
+        // -1 when no shift was opened here (a test set the flag itself).
+        long long shiftOpenedAt = -1;
         std::vector<std::string> printed;
         // The stored receipt header and receipt end, printed line by line by
         // their commands.
@@ -284,6 +288,9 @@ Bytes toBcd(long long value, size_t count);
 // A position's sum: price (kopecks) × quantity (thousandths), to the kopeck,
 // half away from zero.
 long long positionSum(long long price, long long quantity);
+
+// The model's time in seconds: its clock when a test set one, else the host's.
+long long modelTime(const RegisterModel::State &s);
 
 // The content length of a register the tests left unset.
 size_t registerLength(int number);

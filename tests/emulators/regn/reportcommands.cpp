@@ -8,8 +8,6 @@ namespace {
 
 enum { RunPolls = 2 };
 enum : uint8_t { CashIn = 0x49, CashOut = 0x4F, OpenSession = 0x9A };
-// The status flags' bit of an open shift.
-enum { SessionOpen = 0x02 };
 
 struct Run {
     uint8_t command;
@@ -36,8 +34,10 @@ Reply report(RegisterModel &m, const Bytes &c)
         s.mode = run.endMode;
         s.submode = 0;
     }
-    if (c[0] == OpenSession)
-        s.statusFlags |= SessionOpen;
+    if (c[0] == OpenSession) {
+        s.statusFlags |= RegisterModel::State::SessionOpenFlag;
+        s.shiftOpenedAt = modelTime(s);
+    }
     return Reply::ok();
 }
 
