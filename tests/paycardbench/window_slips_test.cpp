@@ -57,8 +57,23 @@ std::string centred(const std::string &line)
 // The driver hands the register an empty line as one blank.
 const std::string EmptyLine = " ";
 
+class SlipWindow : public ModelWindow
+{
+protected:
+    // Two lines, then the reports mode refused: the lines stay printed and
+    // the register's error is shown.
+    void printWithTheModeRefused()
+    {
+        ui().teAuthSlip->setPlainText("ONE\nTWO");
+        model_.failNext(Cmd::EnterMode, regnemu::RegisterModel::WrongPassword);
+        ui().pbtnAuthPrintSlip->click();
+        EXPECT_TRUE(errorText(*window_).startsWith("[-")) << errorText(*window_).toStdString();
+        EXPECT_EQ(model_.printed(), (std::vector<std::string>{centred("ONE"), centred("TWO")}));
+    }
+};
+
 // Payment device 1 on TCP, not enabled; its register enabled on the model.
-class WindowSlips : public ModelWindow
+class WindowSlips : public SlipWindow
 {
 protected:
     void SetUp() override
@@ -134,11 +149,7 @@ TEST_F(WindowSlips, TheReportSlipTabPrintsItsOwnText)
 
 TEST_F(WindowSlips, ARefusedModeLeavesTheLinesAndNoFooterAFailedFooterStillLeavesTheMode)
 {
-    ui().teAuthSlip->setPlainText("ONE\nTWO");
-    model_.failNext(Cmd::EnterMode, regnemu::RegisterModel::WrongPassword);
-    ui().pbtnAuthPrintSlip->click();
-    EXPECT_TRUE(errorText(*window_).startsWith("[")) << errorText(*window_).toStdString();
-    EXPECT_EQ(model_.printed(), (std::vector<std::string>{centred("ONE"), centred("TWO")}));
+    printWithTheModeRefused();
     std::vector<int> codes = commandsSinceSetUp();
     EXPECT_EQ(std::count(codes.begin(), codes.end(), Cmd::PrintFooter), 0);
 
@@ -187,7 +198,7 @@ TEST_F(WindowSlips, TheSlipGoesToTheRegisterOfTheCurrentPaymentDevice)
 
 // A payment device over TCP never enables its register: the print enables it
 // for itself and disables it again, also when the print fails.
-class WindowTcpSlips : public ModelWindow
+class WindowTcpSlips : public SlipWindow
 {
 protected:
     void SetUp() override
@@ -222,11 +233,7 @@ TEST_F(WindowTcpSlips, TheAuthorizationsSlipIsPrintedOnTheRegisterEnabledForTheP
 
 TEST_F(WindowTcpSlips, AFailedPrintShowsTheRegistersErrorAndDisablesItAgain)
 {
-    ui().teAuthSlip->setPlainText("ONE\nTWO");
-    model_.failNext(Cmd::EnterMode, regnemu::RegisterModel::WrongPassword);
-    ui().pbtnAuthPrintSlip->click();
-    EXPECT_TRUE(errorText(*window_).startsWith("[-")) << errorText(*window_).toStdString();
-    EXPECT_EQ(model_.printed(), (std::vector<std::string>{centred("ONE"), centred("TWO")}));
+    printWithTheModeRefused();
     EXPECT_EQ(registerEnabled(), 0);
 }
 
