@@ -114,7 +114,7 @@ bool QPasswordDigestor::askAccess(QWidget *parent)
         return false;
     if (checkAccess(settings, prompt.textValue()))
         return true;
-    QMessageBox::warning(parent, parent ? parent->windowTitle() : QString(),
-                         QStringLiteral("Неправильный пароль кассира-операциониста"));
+    // A box of its own: no parent window and no title.
+    QMessageBox::warning(nullptr, QString(), QStringLiteral("Неправильный пароль кассира-операциониста"));
     return false;
 }

@@ -7,6 +7,7 @@
 
 #include "osettings.h"
 #include "programlog.h"
+#include "qttranslation.h"
 #include "qlogger.h"
 #include "singleapp.h"
 #include "stopsignals.h"
@@ -65,6 +66,7 @@ int main(int argc, char *argv[])
     ProgramLog::initLocale();
     chooseHeadlessPlatform();
     SingleApplication app(argc, argv, instanceKey());
+    QtTranslation::installForSystemLocale(QCoreApplication::applicationDirPath() + QStringLiteral("/translations/"));
     QLog.setPath(QString());
     qInstallMessageHandler(messageHandler);
     const StopSignals stopSignals;

@@ -1,5 +1,6 @@
 #include "qt_utils.h"
 
+#include "qttranslation.h"
 #include "ulvarbase.h"
 
 #include <QApplication>
@@ -7,10 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QLibraryInfo>
 #include <QListWidget>
-#include <QLocale>
-#include <QTranslator>
 
 namespace {
 
@@ -110,13 +108,7 @@ QString configDir()
 
 void installTranslator(QApplication &)
 {
-    static QTranslator *translator = nullptr;
-    if (!translator)
-        translator = new QTranslator;
-    const QString file = "qt_" + QLocale::system().name();
-    if (translator->load(file, QLibraryInfo::location(QLibraryInfo::TranslationsPath))
-        || translator->load(file, appDir() + "/translations/"))
-        QCoreApplication::installTranslator(translator);
+    QtTranslation::installForSystemLocale(appDir() + "/translations/");
 }
 
 // --- combo boxes

@@ -174,12 +174,12 @@ void RegnMainWindow::payment(Command command)
 void RegnMainWindow::on_pbtnPayment_clicked() { payment(&Regn::Payment); }
 void RegnMainWindow::on_pbtnStornoPayment_clicked() { payment(&Regn::StornoPayment); }
 
-// --- discounts, charges and taxes
+// --- discounts, charges and taxes (the tab's own test-mode box)
 
 void RegnMainWindow::discount(Command command)
 {
     guard([this, command] {
-        setInt(&Regn::put_TestMode, flag(ui->cbRegistrationTestMode));
+        setInt(&Regn::put_TestMode, flag(ui->cbDiscountTestMode));
         setDouble(&Regn::put_Summ, ui->spinDiscountValue->value());
         setInt(&Regn::put_DiscountType, cmbData(ui->cmbDiscountType));
         setInt(&Regn::put_Destination, cmbData(ui->cmbDestination));
@@ -195,7 +195,7 @@ void RegnMainWindow::on_pbtnCharge_clicked() { discount(&Regn::Charge); }
 void RegnMainWindow::on_pbtnTax_clicked()
 {
     guard([this] {
-        setInt(&Regn::put_TestMode, flag(ui->cbRegistrationTestMode));
+        setInt(&Regn::put_TestMode, flag(ui->cbDiscountTestMode));
         setInt(&Regn::put_TaxNumber, cmbData(ui->cmbReceiptTaxNumber));
         setDouble(&Regn::put_Summ, ui->spinDiscountValue->value());
         setInt(&Regn::put_Destination, cmbData(ui->cmbDestination));
@@ -207,7 +207,7 @@ void RegnMainWindow::on_pbtnTax_clicked()
 void RegnMainWindow::on_pbtnStornoTax_clicked()
 {
     guard([this] {
-        setInt(&Regn::put_TestMode, flag(ui->cbRegistrationTestMode));
+        setInt(&Regn::put_TestMode, flag(ui->cbDiscountTestMode));
         setInt(&Regn::put_TaxNumber, cmbData(ui->cmbReceiptTaxNumber));
         setDouble(&Regn::put_Summ, ui->spinDiscountValue->value());
         execMethod(&Regn::StornoTax);

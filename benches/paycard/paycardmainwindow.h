@@ -178,7 +178,9 @@ private:
     // One step of a report: its calls, then the report's slip in any case.
     void reportStep(const std::function<void()> &calls);
     void showSlip(QTextEdit *box);
+    // Prints a slip box on the current register, enabled for the print when it is not.
     void printSlip(const QTextEdit *box);
+    void printSlipLines(const QString &text);
 
     Ui_PayCardMainWindow *ui_;
     QLabel *errorLabel_ = nullptr;

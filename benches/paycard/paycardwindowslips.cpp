@@ -45,31 +45,54 @@ QString PayCardMainWindow::slip() const
 void PayCardMainWindow::printSlip(const QTextEdit *box)
 {
     guarded([this, box] {
-        const QStringList lines = box->toPlainText().split(QLatin1Char('\n'));
-        for (const QString &line : lines) {
-            // Written before every line: printing a line may change them.
-            setInt(&Regn::put_TextWrap, NoWrap);
-            setInt(&Regn::put_Alignment, Centred);
-            setBuff(&Regn::put_Caption, line);
-            execMethod(&Regn::PrintString);
-        }
-        setInt(&Regn::put_Mode, FooterMode);
-        execMethod(RegnCommand(&Regn::SetMode));
-        // The register is never left in the reports mode: it is left even
-        // when the footer failed, and the footer's error is the one shown.
+        // Only a payment device on the register's ports has it enabled with
+        // itself; for any other the print enables it and disables it again.
+        const bool wasEnabled = getInt(RegnIntGetter(&Regn::get_DeviceEnabled)) != 0;
+        if (!wasEnabled)
+            setInt(RegnIntSetter(&Regn::put_DeviceEnabled), 1);
         try {
-            execMethod(RegnCommand(&Regn::PrintFooter));
+            printSlipLines(box->toPlainText());
         } catch (...) {
-            try {
-                execMethod(RegnCommand(&Regn::ResetMode));
-            } catch (const std::exception &e) {
-                // The footer's error is the one shown.
-                qWarning().noquote() << e.what();
+            if (!wasEnabled) {
+                try {
+                    setInt(RegnIntSetter(&Regn::put_DeviceEnabled), 0);
+                } catch (const std::exception &e) {
+                    // The print's error is the one shown.
+                    qWarning().noquote() << e.what();
+                }
             }
             throw;
         }
-        execMethod(RegnCommand(&Regn::ResetMode));
+        if (!wasEnabled)
+            setInt(RegnIntSetter(&Regn::put_DeviceEnabled), 0);
     });
+}
+
+void PayCardMainWindow::printSlipLines(const QString &text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        // Written before every line: printing a line may change them.
+        setInt(&Regn::put_TextWrap, NoWrap);
+        setInt(&Regn::put_Alignment, Centred);
+        setBuff(&Regn::put_Caption, line);
+        execMethod(&Regn::PrintString);
+    }
+    setInt(&Regn::put_Mode, FooterMode);
+    execMethod(RegnCommand(&Regn::SetMode));
+    // The register is never left in the reports mode: it is left even
+    // when the footer failed, and the footer's error is the one shown.
+    try {
+        execMethod(RegnCommand(&Regn::PrintFooter));
+    } catch (...) {
+        try {
+            execMethod(RegnCommand(&Regn::ResetMode));
+        } catch (const std::exception &e) {
+            qWarning().noquote() << e.what();
+        }
+        throw;
+    }
+    execMethod(RegnCommand(&Regn::ResetMode));
 }
 
 void PayCardMainWindow::on_pbtnAuthPrintSlip_clicked()

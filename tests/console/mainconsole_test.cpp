@@ -17,6 +17,7 @@
 
 #include "fakedeviceserver.h"
 #include "modalsteps.h"
+#include "qstringprint.h"
 #include "stubdeviceserver.h"
 #include "consolewindow.h"
 #include "xcommandsdialog.h"
@@ -102,6 +103,8 @@ TEST_F(MainWindowTest, RestartKillsTheChildAndStartsItAgainWithItsConfigurationN
     EXPECT_TRUE(waitWithEvents([&] { return !window->deviceServerProcess()->isRunning(); }));
 }
 
+// The prompt belongs to the window; the refusal is a box of its own, without
+// parent and title.
 TEST_F(MainWindowTest, GuardedOperationsAskForThePasswordWhenOneIsSet)
 {
     const struct {
@@ -109,17 +112,22 @@ TEST_F(MainWindowTest, GuardedOperationsAskForThePasswordWhenOneIsSet)
         const char *password;
         std::vector<ModalStep> steps;
         bool opens;
-        QStringList texts;
+        QStringList titles, texts;
+        QList<bool> parented;
     } cases[] = {
-        {"no password: no prompt", "", {}, true, {}},
-        {"right password", "1234", {ModalStep::press("OK", {{"lePassword", "1234"}})}, true, {""}},
+        {"no password: no prompt", "", {}, true, {}, {}, {}},
+        {"right password", "1234", {ModalStep::press("OK", {{"lePassword", "1234"}})}, true, {passwordTitle}, {""},
+         {true}},
         {"wrong password",
          "1234",
          {ModalStep::press("OK", {{"lePassword", "4321"}}), ModalStep::press("OK")},
          false,
-         {"", wrongPassword}},
-        {"empty entry: refused silently", "1234", {ModalStep::press("OK", {{"lePassword", ""}})}, false, {""}},
-        {"cancelled", "1234", {ModalStep::press("Cancel")}, false, {""}},
+         {passwordTitle, ""},
+         {"", wrongPassword},
+         {true, false}},
+        {"empty entry: refused silently", "1234", {ModalStep::press("OK", {{"lePassword", ""}})}, false,
+         {passwordTitle}, {""}, {true}},
+        {"cancelled", "1234", {ModalStep::press("Cancel")}, false, {passwordTitle}, {""}, {true}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -132,10 +140,9 @@ TEST_F(MainWindowTest, GuardedOperationsAskForThePasswordWhenOneIsSet)
         trigger(*window, "action_show_cash_dialog");
         EXPECT_TRUE(waitWithEvents([&] { return steps.answered() == int(c.steps.size()); }, 20000));
         EXPECT_EQ(steps.error(), "");
+        EXPECT_EQ(steps.titles(), c.titles);
         EXPECT_EQ(steps.texts(), c.texts);
-        if (!c.steps.empty()) {
-            EXPECT_EQ(steps.titles().first(), passwordTitle);
-        }
+        EXPECT_EQ(steps.parented(), c.parented);
         EXPECT_EQ(window->findChild<XCommandsDialog *>() != nullptr, c.opens);
     }
 }

@@ -45,6 +45,7 @@ public:
     QString error() const { return error_; }
     QStringList titles() const { return titles_; }
     QStringList texts() const { return texts_; } // message box texts, empty for other windows
+    QList<bool> parented() const { return parented_; } // whether each window had a parent widget
 
 private:
     void poll()
@@ -65,6 +66,7 @@ private:
         last_ = window;
         const ModalStep &step = steps_[size_t(answered())];
         titles_ << window->windowTitle();
+        parented_ << (window->parentWidget() != nullptr);
         auto *box = qobject_cast<QMessageBox *>(window);
         texts_ << (box ? box->text() : QString());
         for (const auto &field : step.fields)
@@ -105,5 +107,6 @@ private:
     QPointer<QWidget> last_;
     QStringList titles_;
     QStringList texts_;
+    QList<bool> parented_;
     QString error_;
 };

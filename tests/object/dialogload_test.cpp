@@ -1,13 +1,15 @@
 // ShowProperties through the stand-in of the dialog library. The library
-// loads once per process: each test here expects a process of its own, as
-// CTest runs them.
+// loads once per process and stays: each test unloads it again, so the next
+// one starts as in a process of its own.
 #include "driverlog.h"
+#include "formdecklib.h"
 #include "objecttest.h"
 #include "scripteddriver.h"
 #include "testfiles.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -33,6 +35,12 @@ class DialogLoad : public ::testing::Test
 {
 protected:
     DialogLoad() : model(script, kScripted) {}
+    void SetUp() override { ASSERT_NE(::getcwd(folder, sizeof folder), nullptr); }
+    void TearDown() override
+    {
+        Nox::FormdeckLib::instance().unload();
+        ASSERT_EQ(::chdir(folder), 0);
+    }
     void configureWith(const std::string &searchDir)
     {
         regn.put_DeviceSingleSetting(L"Model", kScripted);
@@ -54,6 +62,7 @@ protected:
         ::setenv("FORMDECK_RESULTS", resultsPath.c_str(), 1);
     }
 
+    char folder[PATH_MAX] = {};  // the working folder, which a test may change
     Script script;
     ScriptedModel model;
     Regn regn;

@@ -30,13 +30,18 @@ void ModelWindow::SetUp()
     writeFile(script.toStdString(), "return 1\n");
     qputenv("FORMDECK_SCRIPT", script.toLocal8Bit());
     window_.reset(new WindowUnderTest);
+    pointRegisterAt(1, QStringLiteral("127.0.0.1"));
+}
+
+void ModelWindow::pointRegisterAt(int id, const QString &address)
+{
     Settings settings;
-    settings.set(L"Port", L"TCPIP").set(L"IPAddress", L"127.0.0.1").set(L"IPPort", link_.port());
+    settings.set(L"Port", L"TCPIP").set(L"IPAddress", address.toStdWString()).set(L"IPPort", link_.port());
     settings.set(L"Model", 14).set(L"Protocol", 2).set(L"OfdPort", L"NONE").set(L"AccessPassword", 30);
     std::wstring text;
     settings.saveTo(text, 5);
     window_->setBuff(W::RegnTextSetter(&Regn::put_DeviceSettings), QString::fromStdWString(text),
-                     window_->registers()->device(1));
+                     window_->registers()->device(id));
 }
 
 void ModelWindow::TearDown()

@@ -19,6 +19,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Register `id` on the register model's port at `address` (a loopback
+    // address where nothing listens leaves it without a register).
+    void pointRegisterAt(int id, const QString &address);
     // Payment device 1 on `protocol`, selected again so the window reads it.
     void useProtocol(const char *protocol);
     // Payment device 1 on `protocol` over TCP to the terminal, with the point

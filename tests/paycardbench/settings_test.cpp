@@ -71,6 +71,40 @@ TEST(PaycardSettings, ValuesOutsideTheirRangesAreRefusedAndChangeNothing)
     EXPECT_EQ(singleSetting(card, L"Protocol"), L"12");
 }
 
+// The settings text is of version 1; a newer one is refused and changes nothing.
+TEST(PaycardSettings, ASettingsTextOfAHigherVersionIsRefused)
+{
+    TerminalFixture f;
+    PayCard &card = f.card();
+    wchar_t buffer[2048] = {};
+    ASSERT_GT(card.get_DeviceSettings(buffer, 2048), 0);
+    const std::wstring saved = buffer;
+    const std::wstring version = L"<settings version=\"1\">";
+    const std::wstring protocol = L"<value name=\"Protocol\">0</value>";
+    ASSERT_NE(saved.find(version), std::wstring::npos) << std::string(saved.begin(), saved.end());
+    ASSERT_NE(saved.find(protocol), std::wstring::npos);
+
+    const struct {
+        const wchar_t *root;
+        const wchar_t *protocol;
+        int result;
+    } cases[] = {
+        {L"<settings version=\"1\">", L"5", 0},
+        {L"<settings>", L"6", 0},
+        {L"<settings version=\"2\">", L"7", -24},
+    };
+    for (const auto &c : cases) {
+        std::wstring text = saved;
+        text.replace(text.find(protocol), protocol.size(),
+                     std::wstring(L"<value name=\"Protocol\">") + c.protocol + L"</value>");
+        text.replace(text.find(version), version.size(), c.root);
+        const std::wstring before = singleSetting(card, L"Protocol");
+        const int answer = card.put_DeviceSettings(text.c_str());
+        EXPECT_EQ(answer < 0 ? f.resultCode() : answer, c.result) << "case " << (&c - cases);
+        EXPECT_EQ(singleSetting(card, L"Protocol"), c.result == 0 ? std::wstring(c.protocol) : before);
+    }
+}
+
 TEST(PaycardSettings, TunnelProtocolsRefuseEnablingWithoutALentPort)
 {
     TerminalFixture f;

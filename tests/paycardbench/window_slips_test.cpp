@@ -3,6 +3,7 @@
 // register model's printed lines and the commands it executed.
 #include "modelwindow.h"
 #include "paycardslip.h"
+#include "freeport.h"
 #include "qstringprint.h"
 
 #include <QPushButton>
@@ -56,8 +57,23 @@ std::string centred(const std::string &line)
 // The driver hands the register an empty line as one blank.
 const std::string EmptyLine = " ";
 
+class SlipWindow : public ModelWindow
+{
+protected:
+    // Two lines, then the reports mode refused: the lines stay printed and
+    // the register's error is shown.
+    void printWithTheModeRefused()
+    {
+        ui().teAuthSlip->setPlainText("ONE\nTWO");
+        model_.failNext(Cmd::EnterMode, regnemu::RegisterModel::WrongPassword);
+        ui().pbtnAuthPrintSlip->click();
+        EXPECT_TRUE(errorText(*window_).startsWith("[-")) << errorText(*window_).toStdString();
+        EXPECT_EQ(model_.printed(), (std::vector<std::string>{centred("ONE"), centred("TWO")}));
+    }
+};
+
 // Payment device 1 on TCP, not enabled; its register enabled on the model.
-class WindowSlips : public ModelWindow
+class WindowSlips : public SlipWindow
 {
 protected:
     void SetUp() override
@@ -133,11 +149,7 @@ TEST_F(WindowSlips, TheReportSlipTabPrintsItsOwnText)
 
 TEST_F(WindowSlips, ARefusedModeLeavesTheLinesAndNoFooterAFailedFooterStillLeavesTheMode)
 {
-    ui().teAuthSlip->setPlainText("ONE\nTWO");
-    model_.failNext(Cmd::EnterMode, regnemu::RegisterModel::WrongPassword);
-    ui().pbtnAuthPrintSlip->click();
-    EXPECT_TRUE(errorText(*window_).startsWith("[")) << errorText(*window_).toStdString();
-    EXPECT_EQ(model_.printed(), (std::vector<std::string>{centred("ONE"), centred("TWO")}));
+    printWithTheModeRefused();
     std::vector<int> codes = commandsSinceSetUp();
     EXPECT_EQ(std::count(codes.begin(), codes.end(), Cmd::PrintFooter), 0);
 
@@ -163,13 +175,16 @@ TEST_F(WindowSlips, ARefusedModeLeavesTheLinesAndNoFooterAFailedFooterStillLeave
 
 TEST_F(WindowSlips, TheSlipGoesToTheRegisterOfTheCurrentPaymentDevice)
 {
-    // Device 2's register is not connected: it refuses, and the model prints nothing.
+    // Device 2's register has no register behind it: enabling it for the
+    // print fails, and the model prints nothing.
     ui().pbtnAdd->click();
     ASSERT_EQ(ui().cmbDevices->currentIndex(), 1);
+    pointRegisterAt(2, freeLoopbackAddress());
     ui().teAuthSlip->setPlainText("SECOND");
     ui().pbtnAuthPrintSlip->click();
-    EXPECT_TRUE(errorText(*window_).startsWith("[-11] ")) << errorText(*window_).toStdString();
+    EXPECT_TRUE(errorText(*window_).startsWith("[-")) << errorText(*window_).toStdString();
     EXPECT_TRUE(model_.printed().empty());
+    EXPECT_EQ(registerEnabled(), 0);
 
     ui().cmbDevices->setCurrentIndex(0);
     ui().teAuthSlip->setPlainText("FIRST");
@@ -177,6 +192,49 @@ TEST_F(WindowSlips, TheSlipGoesToTheRegisterOfTheCurrentPaymentDevice)
     ui().pbtnAuthPrintSlip->click();
     EXPECT_EQ(errorText(*window_), "");
     EXPECT_EQ(model_.printed(), std::vector<std::string>{centred("FIRST")});
+    // Enabled before the print, enabled after it.
+    EXPECT_EQ(registerEnabled(), 1);
+}
+
+// A payment device over TCP never enables its register: the print enables it
+// for itself and disables it again, also when the print fails.
+class WindowTcpSlips : public SlipWindow
+{
+protected:
+    void SetUp() override
+    {
+        ModelWindow::SetUp();
+        enableOverTcp("0");
+        ASSERT_EQ(registerEnabled(), 0);
+    }
+};
+
+TEST_F(WindowTcpSlips, TheAuthorizationsSlipIsPrintedOnTheRegisterEnabledForThePrint)
+{
+    terminal_.setSlipLines({"PAYMENT1", "APPROVED"});
+    ui().spinCharLineLength->setValue(8);
+    ui().pbtnAuthorization->click();
+    ASSERT_EQ(ui().teAuthSlip->toPlainText(), "PAYMENT1\nAPPROVED");
+    window_->setError("before");
+    ui().pbtnAuthPrintSlip->click();
+    EXPECT_EQ(errorText(*window_), "before");
+    EXPECT_EQ(model_.printed(), (std::vector<std::string>{centred("PAYMENT1"), centred("APPROVED")}));
+    EXPECT_EQ(model_.mode(), 0);
+    EXPECT_EQ(registerEnabled(), 0);
+    EXPECT_EQ(paycardEnabled(), 1);
+
+    // And again, on a register connected anew.
+    model_.edit([](regnemu::RegisterModel::State &s) { s.printed.clear(); });
+    ui().teReportSlip->setPlainText("REPORT");
+    ui().pbtnReportPrintSlip->click();
+    EXPECT_EQ(model_.printed(), std::vector<std::string>{centred("REPORT")});
+    EXPECT_EQ(registerEnabled(), 0);
+}
+
+TEST_F(WindowTcpSlips, AFailedPrintShowsTheRegistersErrorAndDisablesItAgain)
+{
+    printWithTheModeRefused();
+    EXPECT_EQ(registerEnabled(), 0);
 }
 
 }  // namespace

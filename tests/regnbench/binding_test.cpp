@@ -92,10 +92,17 @@ TEST_F(BindingTest, AnUnknownKindNamesNoLibrary)
 
     QNoxRegn *ecr = factory.create(RegnFactory::ECR);
     ASSERT_NE(ecr, nullptr);
+    Regn *const object = ecr->nox();
     factory.release(other, &ecr);
     EXPECT_EQ(ecr, nullptr);
     EXPECT_TRUE(regn->releases().empty());
     EXPECT_TRUE(regn->requestedVersions() == std::vector<int>{15});
+
+    // The object the unknown kind left alive goes back to its library, so the
+    // next test finds none.
+    QNoxRegn *orphan = new QNoxRegn(object);
+    factory.release(RegnFactory::ECR, &orphan);
+    EXPECT_EQ(regn->liveObjects(), 0);
 }
 
 TEST_F(BindingTest, ALibraryThatHandsOutNoObjectGivesNoWrapper)

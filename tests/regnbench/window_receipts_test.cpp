@@ -93,12 +93,13 @@ const std::vector<SlotRow> &slotRows()
         {"pbtnBuyAnnulate", position(AnnulmentColumn) + "BuyAnnulate()" + "GetStatus()"},
         {"pbtnPayment", {"put_TestMode(1)", "put_Summ(50)", "put_TypeClose(3)", "Payment()"}},
         {"pbtnStornoPayment", {"put_TestMode(1)", "put_Summ(50)", "put_TypeClose(3)", "StornoPayment()"}},
-        {"pbtnDiscount", {"put_TestMode(1)", "put_Summ(7.5)", "put_DiscountType(1)", "put_Destination(1)",
+        // The discounts tab's own test-mode box, unticked below.
+        {"pbtnDiscount", {"put_TestMode(0)", "put_Summ(7.5)", "put_DiscountType(1)", "put_Destination(1)",
                           "put_DiscountNumber(2)", "Discount()"}},
-        {"pbtnCharge", {"put_TestMode(1)", "put_Summ(7.5)", "put_DiscountType(1)", "put_Destination(1)",
+        {"pbtnCharge", {"put_TestMode(0)", "put_Summ(7.5)", "put_DiscountType(1)", "put_Destination(1)",
                         "put_DiscountNumber(2)", "Charge()"}},
-        {"pbtnTax", {"put_TestMode(1)", "put_TaxNumber(3)", "put_Summ(7.5)", "put_Destination(1)", "SummTax()"}},
-        {"pbtnStornoTax", {"put_TestMode(1)", "put_TaxNumber(3)", "put_Summ(7.5)", "StornoTax()"}},
+        {"pbtnTax", {"put_TestMode(0)", "put_TaxNumber(3)", "put_Summ(7.5)", "put_Destination(1)", "SummTax()"}},
+        {"pbtnStornoTax", {"put_TestMode(0)", "put_TaxNumber(3)", "put_Summ(7.5)", "StornoTax()"}},
         {"pbtnResetChargeDiscount", {"ResetChargeDiscount()"}},
         {"pbtnCashIncome", {"put_Summ(250.75)", "put_TestMode(0)", "CashIncome()"}},
         {"pbtnCashOutcome", {"put_Summ(250.75)", "put_TestMode(0)", "CashOutcome()"}},
@@ -195,6 +196,7 @@ protected:
         select("cmbPosFiscalPropertyType", 5);
         type("lePosFiscalPropertyValue", "доп");
         type("leUserAddressFiscalProperty", "+79990001122");
+        check("cbDiscountTestMode", false);
         setMoney("spinDiscountValue", 7.5);
         select("cmbDiscountType", 1);
         select("cmbDestination", 1);
@@ -266,6 +268,34 @@ TEST_F(RegnSlotTest, EachSlotPutsItsFieldsInOrderAndRunsItsCommand)
         EXPECT_EQ(errorText(), "");
         const bool refreshes = row.log.contains("GetStatus()");
         EXPECT_EQ(child<QLabel>("lbChequeState")->text(), refreshes ? RefreshedChequeState : "-");
+    }
+}
+
+// A tab's "Тестовый режим" box is read by that tab's operations and by no
+// other: one box ticked at a time, one button per operation that puts it.
+TEST_F(RegnSlotTest, EachTabsTestModeBoxGovernsOnlyThatTabsOperations)
+{
+    const struct
+    {
+        const char *box;
+        std::vector<const char *> buttons;
+    } tabs[] = {
+        {"cbRegistrationTestMode", {"pbtnOpenSession", "pbtnOpenCheque", "pbtnCloseCheque", "pbtnSell", "pbtnPayment"}},
+        {"cbDiscountTestMode", {"pbtnDiscount", "pbtnCharge", "pbtnTax", "pbtnStornoTax"}},
+        {"cbCashTestMode", {"pbtnCashIncome", "pbtnCashOutcome"}},
+    };
+    for (const auto &ticked : tabs) {
+        for (const auto &tab : tabs)
+            check(tab.box, &tab == &ticked);
+        for (const auto &tab : tabs) {
+            for (const char *button : tab.buttons) {
+                SCOPED_TRACE(std::string(ticked.box) + " ticked, " + button);
+                markLog();
+                pressButton(window.get(), button);
+                const QStringList puts = log().filter("put_TestMode(");
+                EXPECT_EQ(puts, QStringList{&tab == &ticked ? "put_TestMode(1)" : "put_TestMode(0)"});
+            }
+        }
     }
 }
 

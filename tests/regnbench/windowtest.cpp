@@ -1,5 +1,6 @@
 #include "windowtest.h"
 
+#include "benchsettings.h"
 #include "qt_squeezedlabel.h"
 #include "qt_utils.h"
 #include "regnbenchresources.h"
@@ -43,7 +44,10 @@ void RegnWindowTest::SetUp()
     ASSERT_NE(quillet, nullptr);
     giveDefaultSettings(regn);
     giveDefaultSettings(quillet);
+    // Every test starts from the files a fresh home has: no device file, and
+    // the factory passwords (an earlier test may have written its own).
     QFile::remove(deviceFilePath());
+    QFile::remove(benchSettingsPath());
     prepare();
     startWindow();
     markLog();
