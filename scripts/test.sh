@@ -132,14 +132,17 @@ thread_and_fuzz_lane() {
   return $status
 }
 
-# lane NAME FUNCTION: runs a lane in the background into its own log.
+# lane NAME FUNCTION [BUILD]: runs a lane in the background into its own log;
+# a lane that ends before its build is marked built lets the lanes waiting for
+# it go on (to fail).
 lanes=()
 lane() {
   (
     status=0
     "$2" >"$logs/$1.log" 2>&1 || status=$?
-    [ -e "$logs/main.built" ] || built main $status
-    [ -e "$logs/asan.built" ] || built asan $status
+    if [ -n "${3:-}" ] && [ ! -e "$logs/$3.built" ]; then
+      built "$3" 1
+    fi
     exec 9>>"$logs/print.lock"
     flock 9
     echo "==================== $1 lane (exit status $status)"
@@ -149,8 +152,8 @@ lane() {
   lanes+=($!)
 }
 
-lane main main_lane
-lane sanitizers sanitizer_lane
+lane main main_lane main
+lane sanitizers sanitizer_lane asan
 lane thread-sanitizer-and-fuzz thread_and_fuzz_lane
 failed=0
 for pid in "${lanes[@]}"; do
