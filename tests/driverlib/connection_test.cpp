@@ -116,6 +116,9 @@ TEST(DriverLibPluginConnection, AttributesBecomeTheDriverSettings)
     }
 }
 
+// About 40 s: the search waits out the driver's whole connection attempt three
+// times (both protocols on the silent line, the wrong one on the register),
+// which is what it shows.
 TEST(DriverLibPluginConnection, SearchTriesBothProtocolsOnEachDeviceAndStopsAtTheRegister)
 {
     SilentTty silent;

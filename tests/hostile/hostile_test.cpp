@@ -100,7 +100,10 @@ std::vector<Family> families()
          [](HostileRegister &r) { r.model.setMode(1); },
          [](IRegn &regn) { return regn.GetCurrentStatus(); },
          [](HostileRegister &r) { return intOf(*r.regn, &IRegn::get_Mode) == 1; }},
-        // A register of fixed layout: the sign, then six digits of money.
+        // A register of fixed layout: the sign, then six digits of money. A
+        // register that may count long: its silent and dropped-line cases wait
+        // out the 45 s answer time, over TCP twice (the driver reconnects and
+        // asks again), so they take 45 s and 95 s; that wait is what they show.
         {"CashRegister", kPlainModel, 0x91, 0, 5, true,
          [](HostileRegister &r) {
              r.model.setRegister(11, {0x00, 0x00, 0x00, 0x00, 0x12, 0x34, 0x00});

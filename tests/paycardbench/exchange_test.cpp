@@ -1,32 +1,29 @@
 // The payment-card library against the terminal emulator over loopback TCP:
 // what a request carries, what each outcome of the terminal becomes, and that
 // no request that left is ever sent again.
+#include "exportednames.h"
 #include "freeport.h"
 #include "paycardlibrary.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cwchar>
-#include <memory>
 
 namespace {
 
 using PayCard = Nox::PayCard::IPayCard;
 using payterm::Outcome;
 
+// Only the two entry points leave the library: its copy of the driver runtime
+// and of the standard library's templates must never bind to libregn.so's,
+// loaded beside it in the bench.
 TEST(PaycardLibrary, ExportsItsTwoEntryPointsAndHandsOutOnlyVersion3)
 {
-    std::unique_ptr<FILE, int (*)(FILE *)> nm(::popen(("nm -D --defined-only " + PaycardLibrary::path()).c_str(), "r"),
-                                             ::pclose);
-    ASSERT_TRUE(nm);
-    std::string symbols;
-    char line[512];
-    while (std::fgets(line, sizeof line, nm.get()))
-        symbols += line;
-    EXPECT_NE(symbols.find(" T CreatePayCardInterface\n"), std::string::npos) << symbols;
-    EXPECT_NE(symbols.find(" T ReleasePayCardInterface\n"), std::string::npos);
+    std::string error;
+    EXPECT_EQ(exportedNames(PaycardLibrary::path(), &error),
+              (std::set<std::string>{"CreatePayCardInterface", "ReleasePayCardInterface"}));
+    EXPECT_EQ(error, "");
 
     const PaycardLibrary &library = PaycardLibrary::instance();
     ASSERT_TRUE(library.create && library.release);

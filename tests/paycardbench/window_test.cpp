@@ -5,6 +5,8 @@
 #include "windowtest.h"
 
 #include <QFile>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QStatusBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -157,13 +159,30 @@ TEST(PaycardWindow, StartValues)
     }
 }
 
+// What a slip needs of its face is columns that line up: every character a
+// slip carries as wide as a digit, whichever face the machine stands in for
+// the form's family (some fixed-pitch faces are not flagged fixed pitch).
 TEST(PaycardWindow, SlipBoxesFallBackToAFixedPitchFace)
 {
     WindowUnderTest window;
+    const QString slipCharacters = QStringLiteral(
+        "0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz "
+        "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ абвгдеёжзийклмнопрстуфхцчшщъыьэюя .,:;*=-+/#№()");
     for (QTextEdit *slip : {window.ui()->teAuthSlip, window.ui()->teReportSlip}) {
+        SCOPED_TRACE(slip->objectName().toStdString());
         EXPECT_EQ(slip->font().family(), "Courier New");
         EXPECT_EQ(slip->font().styleHint(), QFont::TypeWriter);
-        EXPECT_TRUE(QFontInfo(slip->font()).fixedPitch()) << QFontInfo(slip->font()).family().toStdString();
+        const QFontMetricsF metrics(slip->font());
+        const qreal digit = metrics.horizontalAdvance(QLatin1Char('0'));
+        EXPECT_GT(digit, 0.0);
+        QString otherWidths;
+        for (const QChar c : slipCharacters) {
+            if (metrics.horizontalAdvance(c) != digit)
+                otherWidths += c;
+        }
+        EXPECT_TRUE(otherWidths.isEmpty()) << "not as wide as a digit in "
+                                           << QFontInfo(slip->font()).family().toStdString() << ": "
+                                           << otherWidths.toStdString();
     }
 }
 
