@@ -217,6 +217,4 @@ step "The receipt the register closed (kopecks), with its fiscal document's numb
 grep '^RECEIPT ' "$root/regn.log" | cut -d' ' -f2- || true
 step "Its fiscal document read back from the device server (GetLastFdId)"
 last_document "$server_port"
-step "Printed by the register"
-grep -a '^PRINT ' "$root/regn.log" | cut -d' ' -f2- | iconv -f CP866 -t UTF-8 2>/dev/null || true
 stop_operator
