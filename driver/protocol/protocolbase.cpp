@@ -25,6 +25,12 @@ AbstractIODevice *ProtocolBase::requirePort() const
     return port_.get();
 }
 
+void ProtocolBase::wakeReads()
+{
+    if (port_)
+        port_->wakeReads();
+}
+
 int ProtocolBase::open()
 {
     raiseError(requirePort()->open(), 0, L"");

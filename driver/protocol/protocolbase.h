@@ -11,10 +11,6 @@ class Settings;
 namespace Nox {
 namespace Regn {
 
-// How often the poll thread's listen looks whether an exchange waits for the
-// line, to leave it to that exchange at once.
-constexpr int kYieldLookMs = 1;
-
 // What both link protocols share: the owned port, the lock that serialises every
 // exchange, and byte input and output with timeouts.
 class ProtocolBase
@@ -44,6 +40,8 @@ public:
 
 protected:
     AbstractIODevice *requirePort() const;
+    // Makes a read under way look at its give-up test again (from any thread).
+    void wakeReads();
 
     std::unique_ptr<AbstractCriticalSection> lock_;
     std::unique_ptr<AbstractIODevice> port_;
