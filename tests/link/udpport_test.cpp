@@ -173,10 +173,16 @@ TEST(UdpPort, AReadThatMayGiveUpEndsWhenWokenAndKeepsLaterData)
     introduce(port, peer);
     port.setTimeouts(2 * kBoundedWaitMs, 0, 0);
     std::atomic<bool> wanted{false};
-    port.setReadGiveUp([&] { return wanted.load(); });
+    std::atomic<int> looks{0};
+    port.setReadGiveUp([&] {
+        ++looks;
+        return wanted.load();
+    });
     unsigned char b = 0;
     std::atomic<int> result{-2};
     std::thread reader([&] { result = port.read(&b, 1); });
+    // Once the read has looked and found no reason to give up, only the wake-up ends it.
+    EXPECT_TRUE(waitUntil([&] { return looks > 0; }));
     wanted = true;
     port.wakeReads();
     const bool ended = waitUntil([&] { return result != -2; });
