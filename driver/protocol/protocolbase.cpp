@@ -14,6 +14,7 @@ ProtocolBase::~ProtocolBase() = default;
 
 void ProtocolBase::setPort(AbstractIODevice *port)
 {
+    std::lock_guard<std::mutex> swap(portSwap_);
     if (port != port_.get())
         port_.reset(port);
 }
@@ -27,6 +28,7 @@ AbstractIODevice *ProtocolBase::requirePort() const
 
 void ProtocolBase::wakeReads()
 {
+    std::lock_guard<std::mutex> swap(portSwap_);
     if (port_)
         port_->wakeReads();
 }

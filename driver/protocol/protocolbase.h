@@ -4,6 +4,7 @@
 #include "noxthread.h"
 
 #include <memory>
+#include <mutex>
 
 class AbstractIODevice;
 class Settings;
@@ -45,6 +46,11 @@ protected:
 
     std::unique_ptr<AbstractCriticalSection> lock_;
     std::unique_ptr<AbstractIODevice> port_;
+
+private:
+    // A caller wakes the port before it takes the exchange lock, while the
+    // exchange holding that lock may replace the port (a reconnect).
+    std::mutex portSwap_;
 };
 
 }
