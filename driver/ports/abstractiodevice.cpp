@@ -28,3 +28,12 @@ bool AbstractIODevice::isConnectionLost()
 {
     return false;
 }
+
+void AbstractIODevice::setReadGiveUp(std::function<bool()> giveUp)
+{
+    readGiveUp_ = std::move(giveUp);
+}
+
+void AbstractIODevice::wakeReads()
+{
+}

@@ -2,6 +2,8 @@
 
 #include "handlers.h"
 
+#include <functional>
+
 class Settings;
 
 // Port results: 0 success, a byte count for read and write, else a failure code.
@@ -43,4 +45,34 @@ public:
     virtual int setParity(int);
     virtual void setErrorHandler(Nox::AbstractErrorHandler *handler);
     virtual bool isConnectionLost();
+
+    // A read may end before its time-out: while a give-up test is set and holds,
+    // a read under way ends with what it has. The reading thread sets and clears
+    // it; wakeReads(), from any thread, makes a waiting read look at it again.
+    // A port that cannot be woken reads to its time-out.
+    virtual void setReadGiveUp(std::function<bool()> giveUp);
+    virtual void wakeReads();
+
+protected:
+    bool readGivenUp() const { return readGiveUp_ && readGiveUp_(); }
+    const std::function<bool()> &readGiveUp() const { return readGiveUp_; }
+
+private:
+    std::function<bool()> readGiveUp_;
+};
+
+// Sets a port's give-up test for one scope.
+class ScopedReadGiveUp
+{
+public:
+    ScopedReadGiveUp(AbstractIODevice *port, std::function<bool()> giveUp) : port_(port)
+    {
+        port_->setReadGiveUp(std::move(giveUp));
+    }
+    ~ScopedReadGiveUp() { port_->setReadGiveUp(nullptr); }
+    ScopedReadGiveUp(const ScopedReadGiveUp &) = delete;
+    ScopedReadGiveUp &operator=(const ScopedReadGiveUp &) = delete;
+
+private:
+    AbstractIODevice *port_;
 };

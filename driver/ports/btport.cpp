@@ -316,7 +316,7 @@ int BluetoothPortLinux::read(void *buffer, int n)
         return -1;
     if (linkLost_)
         Nox::raiseError(Nox::Result::LinkLost, 0, L"");
-    return queue_.read(static_cast<unsigned char *>(buffer), n, readTimeout_, L"bluetooth read:");
+    return queue_.read(static_cast<unsigned char *>(buffer), n, readTimeout_, L"bluetooth read:", readGiveUp());
 }
 
 int BluetoothPortLinux::write(const void *data, int n)

@@ -229,7 +229,7 @@ int PortTcpIp::read(void *buffer, int n)
         return -1;
     if (linkLost_ && !reconnect())
         Nox::raiseError(Nox::Result::LinkLost, 0, L"");
-    return queue_.read(static_cast<unsigned char *>(buffer), n, readTimeout_, L"tcpip read:");
+    return queue_.read(static_cast<unsigned char *>(buffer), n, readTimeout_, L"tcpip read:", readGiveUp());
 }
 
 int PortTcpIp::write(const void *data, int n)

@@ -26,6 +26,7 @@ public:
     int setTimeouts(int total, int wait, int third) override;
     void setErrorHandler(Nox::AbstractErrorHandler *handler) override { handler_ = handler; }
     bool isConnectionLost() override { return linkLost_; }
+    void wakeReads() override { queue_.wake(); }
 
     int write(const void *data, int n) override;
     virtual void disconnect();

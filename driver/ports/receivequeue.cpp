@@ -69,7 +69,8 @@ int ReceiveQueue::removeFront(unsigned char *out, int count)
     return count;
 }
 
-int ReceiveQueue::read(unsigned char *out, int n, int timeoutMs, const wchar_t *title)
+int ReceiveQueue::read(unsigned char *out, int n, int timeoutMs, const wchar_t *title,
+                       const std::function<bool()> &giveUp)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     int count = 0;
@@ -80,9 +81,9 @@ int ReceiveQueue::read(unsigned char *out, int n, int timeoutMs, const wchar_t *
         count += got;
         // The deadline itself, not whole milliseconds left: a caller that reads
         // again at once must not find its last millisecond gone.
-        if (count >= n || std::chrono::steady_clock::now() >= deadline)
+        if (count >= n || std::chrono::steady_clock::now() >= deadline || (giveUp && giveUp()))
             return count;
-        waitUntil(1, deadline);
+        waitUntil(1, deadline, giveUp);
     }
 }
 

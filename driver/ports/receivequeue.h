@@ -28,8 +28,9 @@ public:
 
     // A port's read: takes what is queued, then waits for more until n bytes are
     // in or `timeoutMs` has passed (one attempt at least); each part taken is
-    // dumped under `title`. The count read.
-    int read(unsigned char *out, int n, int timeoutMs, const wchar_t *title);
+    // dumped under `title`; it ends early once `give up` holds. The count read.
+    int read(unsigned char *out, int n, int timeoutMs, const wchar_t *title,
+             const std::function<bool()> &giveUp = {});
 
     // Waits until at least `wanted` bytes are queued, `give up` holds or
     // `timeoutMs` has passed; whether the bytes are there.

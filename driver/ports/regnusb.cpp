@@ -91,11 +91,15 @@ int OvraUsbPort::open()
     // A CDC register keeps its data on interface 1.
     if (!ftdi && !settings_.exists(L"Interface"))
         settings_.set(L"Interface", 1);
-    inner_.reset();
-    if (ftdi)
-        inner_.reset(new Nox::Ports::UsbFtdiPort);
-    else
-        inner_.reset(new Nox::Ports::UsbCdcPort);
+    {
+        std::lock_guard<std::mutex> lock(innerMutex_);
+        inner_.reset();
+        if (ftdi)
+            inner_.reset(new Nox::Ports::UsbFtdiPort);
+        else
+            inner_.reset(new Nox::Ports::UsbCdcPort);
+    }
+    inner_->setReadGiveUp(readGiveUp());
     inner_->init(settings_);
     inner_->setTimeouts(timeouts_[0], timeouts_[1], timeouts_[2]);
     if (inner_->open() < 0)
@@ -124,6 +128,20 @@ int OvraUsbPort::close()
 bool OvraUsbPort::enabled() const
 {
     return inner_ && inner_->enabled();
+}
+
+void OvraUsbPort::setReadGiveUp(std::function<bool()> giveUp)
+{
+    AbstractIODevice::setReadGiveUp(giveUp);
+    if (inner_)
+        inner_->setReadGiveUp(std::move(giveUp));
+}
+
+void OvraUsbPort::wakeReads()
+{
+    std::lock_guard<std::mutex> lock(innerMutex_);
+    if (inner_)
+        inner_->wakeReads();
 }
 
 int OvraUsbPort::setTimeouts(int total, int wait, int third)

@@ -5,6 +5,7 @@
 #include "usbport.h"
 
 #include <memory>
+#include <mutex>
 
 namespace Nox {
 namespace Utils {
@@ -34,6 +35,8 @@ public:
     int setTimeouts(int total, int wait, int third) override;
     void setErrorHandler(Nox::AbstractErrorHandler *handler) override;
     bool isConnectionLost() override;
+    void setReadGiveUp(std::function<bool()> giveUp) override;
+    void wakeReads() override;
 
     // The port open made last (null before the first open).
     Nox::Ports::LibUSBPort *innerPort() const { return inner_.get(); }
@@ -45,6 +48,8 @@ public:
 
 private:
     std::unique_ptr<Nox::Ports::LibUSBPort> inner_;
+    // Guards replacing inner_ against a wake from another thread.
+    std::mutex innerMutex_;
     Settings settings_;
     int timeouts_[3] = {kInitialTimeoutMs, 0, 0};
 };

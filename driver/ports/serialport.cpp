@@ -223,10 +223,11 @@ int SerialPortPosix::read(void *buffer, int n)
     bool first = true;
     while (count < n && (first || Nox::Utils::get_tick_count() < deadline)) {
         first = false;
+        if (readGivenUp())
+            break;
         // Wait for input instead of spinning on a non-blocking descriptor.
         const long long left = deadline - Nox::Utils::get_tick_count();
-        pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, left > 0 ? int(left) : 0) <= 0)
+        if (!waker_.waitReadable(fd_, left > 0 ? int(left) : 0))
             continue;
         const ssize_t r = ::read(fd_, out + count, size_t(n - count));
         if (r > 0)

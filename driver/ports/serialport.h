@@ -1,6 +1,7 @@
 #pragma once
 
 #include "abstractiodevice.h"
+#include "readwaker.h"
 
 #include <string>
 #include <termios.h>
@@ -52,6 +53,7 @@ public:
     int setWaitTimeout() override;
     int readSettings(const Settings &settings) override;
     int write(const void *data, int n) override;
+    void wakeReads() override { waker_.wake(); }
 
     const std::string &devicePath() const { return path_; }
     // The line's options written over the current ones: speed, size, parity,
@@ -59,6 +61,7 @@ public:
     void fillOptions(termios &t) const;
 
 private:
+    Nox::Ports::ReadWaker waker_;
     int applyOptions();
     int applyParity();
 

@@ -91,6 +91,10 @@ int UDPPort::read(void *buffer, int n)
     if (!buffer)
         return -1;
     if (received_.empty()) {
+        // A read that may give up waits on the socket or a wake-up first: no
+        // datagram by then reads as the receive time-out.
+        if (readGiveUp() && (readGivenUp() || !waker_.waitReadable(socket_, receiveTimeout_)))
+            return -1;
         unsigned char datagram[kMaxDatagram];
         const ssize_t r = ::recv(socket_, datagram, sizeof datagram, MSG_NOSIGNAL);
         if (r <= 0)

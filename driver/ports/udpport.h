@@ -1,6 +1,7 @@
 #pragma once
 
 #include "abstractiodevice.h"
+#include "readwaker.h"
 
 #include <netinet/in.h>
 #include <string>
@@ -26,10 +27,12 @@ public:
     int setTimeouts(int total, int wait, int third) override;
     int purgeIn(bool) override;
     int write(const void *data, int n) override;
+    void wakeReads() override { waker_.wake(); }
 
     static constexpr int kMaxDatagram = 2048;
 
 private:
+    ReadWaker waker_;
     std::wstring address_ = L"127.0.0.1";
     int port_ = 9100;
     std::wstring bindAddress_ = L"127.0.0.1";

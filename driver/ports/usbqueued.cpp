@@ -78,10 +78,11 @@ int UsbQueuedPort::pollRead(void *buffer, int n, bool stopOnLinkLoss)
     if (n <= 0 || timeout() <= 0)
         return 0;
     const auto lost = [&] { return stopOnLinkLoss && isConnectionLost(); };
+    const auto gone = [&] { return lost() || readGivenUp(); };
     if (lost())
         return -1;
     // Wakes on each transfer the reader queues, or on a lost link.
-    const bool whole = queue_.waitFor(n, timeout(), lost);
+    const bool whole = queue_.waitFor(n, timeout(), gone);
     if (lost())
         return -1;
     if (!whole)

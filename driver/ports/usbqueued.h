@@ -20,6 +20,7 @@ public:
 
     int open() override;
     void thread_routine() override;
+    void wakeReads() override { queue_.wake(); }
 
 protected:
     // Reader cycles pace themselves by the bulk IN timeout when the line is idle.

@@ -206,14 +206,15 @@ bool Ovra20Protocol::sendFrame(const CmdBuf &command, int &status)
 void Ovra20Protocol::waitForAnswer(int timeout, bool listenOnly, bool &nothing)
 {
     nothing = false;
+    // A listen leaves the line to a caller's exchange, which takes the pushed data too.
+    ScopedReadGiveUp yielding(requirePort(), listenOnly ? std::function<bool()>([this] { return lineWanted(); })
+                                                        : std::function<bool()>());
     for (int a = 1;; ++a) {
         const long long start = Nox::Utils::get_tick_count();
         unsigned char b = 0;
         int n;
-        // A listen leaves the line to a caller's exchange, which takes the pushed data too.
-        const int look = listenOnly ? std::min(timeout, kYieldLookMs) : timeout;
         do {
-            n = readOne(b, look);
+            n = readOne(b, timeout);
         } while (n != 1 && Nox::Utils::get_tick_count() - start < timeout && !(listenOnly && lineWanted()));
         if (n != 1) {
             if (listenOnly) {

@@ -4,11 +4,9 @@
 #include "noxerror.h"
 #include "noxlog.h"
 #include "portdump.h"
-#include "protocolbase.h"
 #include "strutils.h"
 #include "sysutils.h"
 
-#include <algorithm>
 #include <atomic>
 
 namespace Nox {
@@ -171,20 +169,23 @@ CmdBuf Ovra30Transport::read(int timeout, bool &async, int expectedId)
 {
     async = false;
     AbstractIODevice *port = requirePort();
-    const bool yields = bool(yieldWhen_);
-    port->setTimeouts(yields ? std::min(timeout, kYieldLookMs) : timeout, 50, 0);
+    port->setTimeouts(timeout, 50, 0);
     const long long start = Nox::Utils::get_tick_count();
     // A datagram port reports its receive time-out as -1: that is silence, not a fault.
     const bool datagrams = port->clsid() == AbstractIODevice::Udp;
-    for (;;) {
-        unsigned char b = 0;
-        const int n = port->read(&b, 1);
-        if (n < 0 && !datagrams)
-            throw TransportException(PortFailure);
-        if (n == 1 && b == kStart)
-            break;
-        if (Nox::Utils::get_tick_count() - start >= timeout || (yields && yieldWhen_()))
-            throw TransportException(NoStart);
+    {
+        // Only the wait for a start byte may give up: a packet begun is read whole.
+        ScopedReadGiveUp yielding(port, yieldWhen_);
+        for (;;) {
+            unsigned char b = 0;
+            const int n = port->read(&b, 1);
+            if (n < 0 && !datagrams)
+                throw TransportException(PortFailure);
+            if (n == 1 && b == kStart)
+                break;
+            if (Nox::Utils::get_tick_count() - start >= timeout || (yieldWhen_ && yieldWhen_()))
+                throw TransportException(NoStart);
+        }
     }
     port->setTimeouts(2000, 50, 0);
     unsigned char length[2] = {};

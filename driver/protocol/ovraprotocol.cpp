@@ -367,6 +367,8 @@ CmdBuf OvraProtocol::runQuery(const CmdBuf &command, int timeout, int flags, int
     const bool hideAll = mask == Nox::Ports::kWholeExchange;
     Nox::Ports::ScopedDumpMask cleared(hideAll ? mask : Nox::Ports::ByteRanges{});
     ++waitingForLine_;
+    // A listen under way gives up the line at once.
+    wakeReads();
     ScopedCriticalSectionLocker locker(lock_.get());
     --waitingForLine_;
     ScoppedErrorHandlerHelper guard(this);

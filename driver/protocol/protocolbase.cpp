@@ -14,6 +14,7 @@ ProtocolBase::~ProtocolBase() = default;
 
 void ProtocolBase::setPort(AbstractIODevice *port)
 {
+    std::lock_guard<std::mutex> swap(portSwap_);
     if (port != port_.get())
         port_.reset(port);
 }
@@ -23,6 +24,13 @@ AbstractIODevice *ProtocolBase::requirePort() const
     if (!port_)
         raiseError(Result::OutOfMemory, 0, L"");
     return port_.get();
+}
+
+void ProtocolBase::wakeReads()
+{
+    std::lock_guard<std::mutex> swap(portSwap_);
+    if (port_)
+        port_->wakeReads();
 }
 
 int ProtocolBase::open()

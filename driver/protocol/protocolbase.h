@@ -4,16 +4,13 @@
 #include "noxthread.h"
 
 #include <memory>
+#include <mutex>
 
 class AbstractIODevice;
 class Settings;
 
 namespace Nox {
 namespace Regn {
-
-// How often the poll thread's listen looks whether an exchange waits for the
-// line, to leave it to that exchange at once.
-constexpr int kYieldLookMs = 1;
 
 // What both link protocols share: the owned port, the lock that serialises every
 // exchange, and byte input and output with timeouts.
@@ -44,9 +41,16 @@ public:
 
 protected:
     AbstractIODevice *requirePort() const;
+    // Makes a read under way look at its give-up test again (from any thread).
+    void wakeReads();
 
     std::unique_ptr<AbstractCriticalSection> lock_;
     std::unique_ptr<AbstractIODevice> port_;
+
+private:
+    // A caller wakes the port before it takes the exchange lock, while the
+    // exchange holding that lock may replace the port (a reconnect).
+    std::mutex portSwap_;
 };
 
 }

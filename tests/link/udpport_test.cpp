@@ -162,3 +162,36 @@ TEST(UdpPort, SilenceIsATimeOutForProtocolVersion3)
     peer.send(regnemu::V3Emulator::packet(3, {regnemu::V3::Result, 'U', 0x00}));
     EXPECT_EQ(toBytes(transport.read(2000, async, 3)), (regnemu::Bytes{regnemu::V3::Result, 'U', 0x00}));
 }
+
+// A read that may give up waits on the socket and on a wake-up: woken once its
+// test holds, it ends as a time-out long before its bound; a datagram that comes
+// later is left for the next read.
+TEST(UdpPort, AReadThatMayGiveUpEndsWhenWokenAndKeepsLaterData)
+{
+    Peer peer;
+    UDPPort port;
+    introduce(port, peer);
+    port.setTimeouts(2 * kBoundedWaitMs, 0, 0);
+    std::atomic<bool> wanted{false};
+    std::atomic<int> looks{0};
+    port.setReadGiveUp([&] {
+        ++looks;
+        return wanted.load();
+    });
+    unsigned char b = 0;
+    std::atomic<int> result{-2};
+    std::thread reader([&] { result = port.read(&b, 1); });
+    // Once the read has looked and found no reason to give up, only the wake-up ends it.
+    EXPECT_TRUE(waitUntil([&] { return looks > 0; }));
+    wanted = true;
+    port.wakeReads();
+    const bool ended = waitUntil([&] { return result != -2; });
+    reader.join();
+    ASSERT_TRUE(ended) << "the wake-up did not end the read";
+    EXPECT_EQ(result, -1);
+
+    port.setReadGiveUp(nullptr);
+    peer.send({0x42});
+    EXPECT_EQ(port.read(&b, 1), 1);
+    EXPECT_EQ(b, 0x42);
+}
