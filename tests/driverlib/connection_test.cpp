@@ -9,10 +9,18 @@
 #include "driverlib/kkmplugin.h"
 #include "pluginbed.h"
 #include "qstringprint.h"
+#include "waituntil.h"
 
 namespace {
 
 constexpr const char *BeepCommand = "47";
+
+// On link protocol 2 the beep has no answer: the driver is done at the
+// register's acknowledgement, and the register's log line may follow it.
+bool beepsLogged(const Register &reg, int count)
+{
+    return waitUntil([&] { return reg.executed(BeepCommand) >= count; }) && reg.executed(BeepCommand) == count;
+}
 
 bool logged(const DriverLog &log, const std::string &call)
 {
@@ -78,7 +86,7 @@ TEST(DriverLibPluginConnection, InitOnAPtyWithProtocol2)
                                    "put_DeviceSingleSetting() TTYSuffix = " + reg.deviceName().toStdString(),
                                    "put_DeviceSingleSetting() BaudRate = 1200"})
         EXPECT_TRUE(logged(driverLog, call)) << call << "\n" << driverLog.text();
-    EXPECT_EQ(reg.executed(BeepCommand), 1);
+    EXPECT_TRUE(beepsLogged(reg, 1));
     EXPECT_TRUE(messages.contains(QStringLiteral("..... касса найдена на ") + reg.deviceName()));
 }
 
@@ -140,7 +148,7 @@ TEST(DriverLibPluginConnection, SearchTriesBothProtocolsOnEachDeviceAndStopsAtTh
     const int found = lines.indexOf(QStringLiteral("..... касса найдена на ") + reg.deviceName());
     ASSERT_GT(found, 0);
     EXPECT_EQ(lines.lastIndexOf(QStringLiteral("Применение настроек ККМ 2.0"), found), found - 2);
-    EXPECT_EQ(reg.executed(BeepCommand), 1);
+    EXPECT_TRUE(beepsLogged(reg, 1));
 }
 
 TEST(DriverLibPluginConnection, NoDeviceOpensAndNothingIsFound)

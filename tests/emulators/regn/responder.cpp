@@ -138,10 +138,21 @@ bool Emulator::takeFault(int kind)
 
 Bytes Emulator::execute(const Bytes &command)
 {
+    record(command);
+    return answer(command);
+}
+
+void Emulator::record(const Bytes &command)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    commands_.push_back(command);
+}
+
+Bytes Emulator::answer(const Bytes &command)
+{
     Responder r;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        commands_.push_back(command);
         r = responder_;
     }
     return r ? r(command).bytes : Bytes{};

@@ -64,6 +64,11 @@ protected:
     void injectFault(int kind, int times);
     bool takeFault(int kind);
     Bytes execute(const Bytes &command);
+    // The same in two steps, for a link that acknowledges a command before it
+    // answers: the record goes first, so a host that returns on the
+    // acknowledgement finds the command recorded.
+    void record(const Bytes &command);
+    Bytes answer(const Bytes &command);
     bool takePush(Bytes &data);
     void unpush(const Bytes &data);
     // All queued at this moment: what is queued later waits for the next answer.

@@ -147,11 +147,12 @@ void V2Emulator::serveHost()
     }
     if (!taken)
         return;
-    // A repeat after the lost ACK: the register shows it is answering the first copy.
-    link_.write({lostAck ? ENQ : ACK});
     size_t skip = std::min(body.size(), size_t(passwordBytes_.load()));
     Bytes command(body.begin() + skip, body.end());
-    Bytes answer = execute(command);
+    record(command);
+    // A repeat after the lost ACK: the register shows it is answering the first copy.
+    link_.write({lostAck ? ENQ : ACK});
+    Bytes answer = Emulator::answer(command);
     if (!lostAck && !waitFor(EOT, kFrameStartMs))
         return;
     if (!lostAck && !command.empty() && command[0] == Cmd::NoAnswer)
